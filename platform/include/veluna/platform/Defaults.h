@@ -1,0 +1,44 @@
+#pragma once
+// The user-defaults store: one value per key, of three kinds (data, text, dictionary of data).
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace veluna {
+
+using Bytes = std::vector<std::uint8_t>;
+using DataDictionary = std::map<std::string, Bytes>;
+
+inline Bytes toBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+inline std::string toString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class Defaults {
+public:
+    using Value = std::variant<Bytes, std::string, DataDictionary>;
+
+    virtual ~Defaults() = default;
+    virtual std::optional<Value> value(const std::string& key) const = 0;
+    virtual void set(const std::string& key, Value value) = 0;
+    virtual void remove(const std::string& key) = 0;
+
+    // Typed reads: absent when the key is missing or holds another kind of value.
+    std::optional<Bytes> data(const std::string& key) const { return get<Bytes>(key); }
+    std::optional<std::string> string(const std::string& key) const { return get<std::string>(key); }
+    std::optional<DataDictionary> dataDictionary(const std::string& key) const {
+        return get<DataDictionary>(key);
+    }
+
+private:
+    template <class T> std::optional<T> get(const std::string& key) const {
+        auto v = value(key);
+        if (!v) return std::nullopt;
+        if (auto* p = std::get_if<T>(&*v)) return std::move(*p);
+        return std::nullopt;
+    }
+};
+
+} // namespace veluna

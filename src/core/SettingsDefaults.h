@@ -1,0 +1,28 @@
+#pragma once
+// User defaults in a QSettings file: data as byte arrays, text as strings, dictionaries of data as
+// maps of byte arrays.
+
+#include <memory>
+
+#include <QSettings>
+
+#include "veluna/platform/Defaults.h"
+
+namespace veluna {
+
+class SettingsDefaults final : public Defaults {
+public:
+    // The user's settings of the application.
+    SettingsDefaults();
+    // A settings file at `path` (tests, a chosen profile).
+    explicit SettingsDefaults(const QString& path);
+
+    std::optional<Value> value(const std::string& key) const override;
+    void set(const std::string& key, Value value) override;
+    void remove(const std::string& key) override;
+
+private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+} // namespace veluna

@@ -1,0 +1,34 @@
+#pragma once
+// A serial queue backed by one thread of its own (used by the Qt and plain-loop schedulers).
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "veluna/platform/Scheduler.h"
+
+namespace veluna {
+
+class WorkerQueue final : public SerialQueue {
+public:
+    explicit WorkerQueue(std::string label);
+    // Lets the running task finish, drops the tasks not started, joins the thread.
+    ~WorkerQueue() override;
+
+    const std::string& label() const override { return label_; }
+    void async(Task task) override;
+    void sleep(Duration duration) override;
+
+private:
+    void loop();
+
+    std::string label_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> tasks_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace veluna

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/Json.h"
+
+using namespace veluna;
+
+namespace {
+struct Inner {
+    std::int32_t n = 0;
+    bool operator==(const Inner&) const = default;
+    static constexpr auto jsonFields() { return std::tuple{json::field("n", &Inner::n)}; }
+};
+struct Outer {
+    std::string name;
+    std::optional<double> scale;
+    std::vector<Inner> items;
+    std::uint32_t id = 0;
+    bool operator==(const Outer&) const = default;
+    static constexpr auto jsonFields() {
+        return std::tuple{json::field("name", &Outer::name), json::field("scale", &Outer::scale),
+                          json::field("items", &Outer::items), json::field("id", &Outer::id)};
+    }
+};
+} // namespace
+
+TEST(Json, RecordRoundTripsAndLeavesAbsentOptionalsOut) {
+    Outer o{"a", std::nullopt, {{1}, {-2}}, 4000000000u};
+    auto text = json::encodeText(o);
+    EXPECT_EQ(text.find("scale"), std::string::npos);
+    EXPECT_EQ(json::decodeText<Outer>(text), o);
+    o.scale = 0.5;
+    EXPECT_EQ(json::decodeText<Outer>(json::encodeText(o)), o);
+}
+
+TEST(Json, DecodingNamesThePathOfTheFirstFault) {
+    struct Case {
+        const char* text;
+        const char* path;
+    };
+    for (auto c : std::initializer_list<Case>{
+             {R"({"items":[],"id":1})", "name"},
+             {R"({"name":"a","items":[{"n":1.5}],"id":1})", "items[0].n"},
+             {R"({"name":"a","items":[{"n":3000000000}],"id":1})", "items[0].n"},
+             {R"({"name":"a","items":[],"id":-1})", "id"},
+             {R"({"name":"a","items":[],"id":4294967296})", "id"},
+             {R"({"name":"a","items":{},"id":1})", "items"},
+             {R"({"name":7,"items":[],"id":1})", "name"},
+             {R"({"name":"a","scale":"big","items":[],"id":1})", "scale"},
+             {R"([1,2])", ""},
+             {R"({"name":)", ""},
+         }) {
+        auto r = json::decodeText<Outer>(c.text);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_EQ(r.error().path, c.path) << c.text << " -> " << r.error().describe();
+    }
+}
+
+TEST(Json, IntegralFloatsAreIntegersAndUnknownKeysFollowTheOptions) {
+    auto r = json::decodeText<Outer>(R"({"name":"a","items":[{"n":2.0}],"id":1,"extra":true})");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->items[0].n, 2);
+    auto strict = json::decodeText<Outer>(R"({"name":"a","items":[],"id":1,"extra":true})", {.rejectUnknownKeys = true});
+    ASSERT_FALSE(strict);
+    EXPECT_EQ(strict.error().path, "extra");
+    EXPECT_FALSE(json::decodeText<std::int64_t>("1e300"));
+    EXPECT_FALSE(json::decodeText<std::int64_t>("9223372036854775808.0"));
+    EXPECT_EQ(json::decodeText<std::int64_t>("-9223372036854775808"), INT64_MIN);
+}
