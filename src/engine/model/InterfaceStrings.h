@@ -1,0 +1,23 @@
+#pragma once
+// The built-in text table: key (the zh-Hans text) -> language code -> text.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace veluna {
+
+struct InterfaceStrings {
+    using LanguageMap = std::unordered_map<std::string, std::string>;
+    using Table = std::unordered_map<std::string, LanguageMap>;
+
+    // Parsed from the embedded table on first use (thread-safe), read-only afterwards.
+    static const Table& values();
+    // The embedded table as built into the program.
+    static std::string_view embeddedText();
+    // Parsing rules of the embedded table: rows split on line feeds (empty rows skipped), cells on
+    // tabs, "\n" escapes turned into line breaks, cell 2 is the key, later rows replace earlier ones.
+    static Table parse(std::string_view text);
+};
+
+} // namespace veluna
