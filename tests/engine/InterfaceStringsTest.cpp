@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "engine/model/AppLanguage.h"
 #include "engine/model/InterfaceStrings.h"
 
@@ -25,5 +29,140 @@ TEST(InterfaceStrings, DescribeGivesPlainForms) {
     EXPECT_EQ(describe(2), "2");
     EXPECT_EQ(describe(60.0), "60.0");
     EXPECT_EQ(describe(59.94), "59.94");
-    EXPECT_EQ(L("显示器 %@", 3), "Display 3");
+    EXPECT_EQ(L("显示器 %@", 3), AppLanguage::text("显示器 %@", AppLanguage::shared().current(), {"3"}));
+}
+
+namespace {
+std::size_t count(std::string_view text, std::string_view what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+struct TableCheck {
+    std::size_t rows = 0;
+    std::vector<std::string> faults; // "line N, code: what"
+};
+
+// The format rules of the embedded table, checked on the raw text as translators deliver it.
+TableCheck check(std::string_view text) {
+    TableCheck out;
+    auto fault = [&](std::size_t line, std::string_view code, const std::string& what) {
+        out.faults.push_back("line " + std::to_string(line) + (code.empty() ? "" : ", " + std::string(code)) +
+                             ": " + what);
+    };
+    std::set<std::string_view> keys;
+    std::size_t line = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view row = text.substr(start, end - start);
+        start = end + 1;
+        ++line;
+        if (row.empty()) {
+            fault(line, "", "empty row");
+            continue;
+        }
+        ++out.rows;
+        std::vector<std::string_view> cells;
+        for (std::size_t from = 0;;) {
+            const std::size_t tab = row.find('\t', from);
+            cells.push_back(
+                row.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+            if (tab == std::string_view::npos) break;
+            from = tab + 1;
+        }
+        if (cells.size() != AppLanguage::supported.size()) {
+            fault(line, "", std::to_string(cells.size()) + " cells");
+            continue;
+        }
+        const std::string_view key = cells[1];
+        if (!keys.insert(key).second) fault(line, "", "repeated key " + std::string(key));
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const auto code = AppLanguage::supported[i];
+            const std::string_view cell = cells[i];
+            if (cell.empty()) {
+                fault(line, code, "empty cell");
+                continue;
+            }
+            if (count(cell, "%@") != count(key, "%@"))
+                fault(line, code, "placeholder count of " + std::string(cell));
+            if (cell.find('\r') != std::string_view::npos) fault(line, code, "carriage return");
+            if (count(cell, "\\") != count(cell, "\\n"))
+                fault(line, code, "a backslash that is no line break");
+            if (count(cell, "\\n") > 0 && count(key, "\\n") == 0)
+                fault(line, code, "a line break the key lacks");
+        }
+    }
+    return out;
+}
+
+std::string row(std::vector<std::string> cells) {
+    std::string out;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        out += (i ? "\t" : "") + cells[i];
+    return out;
+}
+std::vector<std::string> fill(std::string en, std::string key) {
+    std::vector<std::string> cells(AppLanguage::supported.size(), en);
+    cells[1] = std::move(key);
+    return cells;
+}
+} // namespace
+
+TEST(InterfaceStrings, EmbeddedTableKeepsItsFormat) {
+    const auto result = check(InterfaceStrings::embeddedText());
+    EXPECT_EQ(result.rows, 351u);
+    for (const auto& f : result.faults)
+        ADD_FAILURE() << f;
+    EXPECT_EQ(InterfaceStrings::values().size(), result.rows);
+}
+
+TEST(InterfaceStrings, FormatCheckFindsTranslationFaults) {
+    auto good = fill("Display %@", "显示器 %@");
+    struct Case {
+        std::string table, fault;
+    } cases[] = {
+        {row(good) + "\n", ""},
+        {row(good) + "\n\n", "line 2: empty row"},
+        {row(std::vector<std::string>(good.begin(), good.end() - 1)), "line 1: 19 cells"},
+        {row(good) + "\n" + row(good), "line 2: repeated key 显示器 %@"},
+        {[&] {
+             auto c = good;
+             c[6] = "";
+             return row(c);
+         }(),
+         "line 1, fr: empty cell"},
+        {[&] {
+             auto c = good;
+             c[5] = "Anzeige";
+             return row(c);
+         }(),
+         "line 1, de: placeholder count of Anzeige"},
+        {[&] {
+             auto c = good;
+             c[19] += "\r";
+             return row(c);
+         }(),
+         "line 1, vi: carriage return"},
+        {[&] {
+             auto c = good;
+             c[3] = "ディスプレイ\\t%@";
+             return row(c);
+         }(),
+         "line 1, ja: a backslash that is no line break"},
+        {[&] {
+             auto c = good;
+             c[4] = "\\n%@";
+             return row(c);
+         }(),
+         "line 1, ko: a line break the key lacks"},
+    };
+    for (const auto& c : cases) {
+        auto result = check(c.table);
+        if (c.fault.empty())
+            EXPECT_TRUE(result.faults.empty());
+        else
+            EXPECT_EQ(result.faults, std::vector<std::string>{c.fault});
+    }
 }

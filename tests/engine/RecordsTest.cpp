@@ -21,21 +21,38 @@ TEST(Records, RefreshHundredths) {
         double rate;
         std::int64_t hundredths;
     };
-    for (auto c : std::initializer_list<Case>{{60, 6000},       {59.94, 5994}, {143.856, 14386}, {0, 0},
-                                              {-0.0, 0},        {1000, 100000}, {1000.01, 0},   {1000.5, 0},
-                                              {59.999, 6000},   {59.994, 5999}, {nan, 0},       {inf, 0},
-                                              {-inf, 0},        {-1, 0},        {0.005, 1}})
+    for (auto c : std::initializer_list<Case>{{60, 6000},
+                                              {59.94, 5994},
+                                              {143.856, 14386},
+                                              {0, 0},
+                                              {-0.0, 0},
+                                              {1000, 100000},
+                                              {1000.01, 0},
+                                              {1000.5, 0},
+                                              {59.999, 6000},
+                                              {59.994, 5999},
+                                              {nan, 0},
+                                              {inf, 0},
+                                              {-inf, 0},
+                                              {-1, 0},
+                                              {0.005, 1}})
         EXPECT_EQ(refreshHundredths(c.rate), c.hundredths) << c.rate;
-    EXPECT_EQ(ModeSignature::make(1920, 1080, 3840, 2160, 59.999), ModeSignature::make(1920, 1080, 3840, 2160, 60));
+    EXPECT_EQ(ModeSignature::make(1920, 1080, 3840, 2160, 59.999),
+              ModeSignature::make(1920, 1080, 3840, 2160, 60));
 }
 
 TEST(Records, FavoriteModeJsonForms) {
     auto native = FavoriteMode::native({1920, 1080, 3840, 2160, 6000});
     auto virt = FavoriteMode::virtualSize({1600, 900});
-    EXPECT_EQ(json::encode(native), json::parse(R"({"native":{"_0":{"width":1920,"height":1080,"pixelWidth":3840,"pixelHeight":2160,"refreshHundredths":6000}}})").value());
+    EXPECT_EQ(
+        json::encode(native),
+        json::parse(
+            R"({"native":{"_0":{"width":1920,"height":1080,"pixelWidth":3840,"pixelHeight":2160,"refreshHundredths":6000}}})")
+            .value());
     EXPECT_EQ(json::encodeText(virt), R"({"virtual":{"_0":{"height":900,"width":1600}}})");
     EXPECT_EQ(json::decodeText<FavoriteMode>(json::encodeText(native)), native);
-    EXPECT_EQ(json::decodeText<FavoriteMode>(R"({"virtual":{"_0":{"width":1600,"height":900}},"other":1})"), virt);
+    EXPECT_EQ(json::decodeText<FavoriteMode>(R"({"virtual":{"_0":{"width":1600,"height":900}},"other":1})"),
+              virt);
     for (auto bad : {R"({})", R"({"native":{"_0":{}},"virtual":{"_0":{}}})"}) {
         auto r = json::decodeText<FavoriteMode>(bad);
         ASSERT_FALSE(r) << bad;
@@ -65,7 +82,14 @@ TEST(Records, ModeInfoIsVelunaOnlyWhenFewerPointsThanPixels) {
 }
 
 TEST(Records, PhysicalDisplayRoundTripsThroughJson) {
-    PhysicalDisplay d{7, "0A1B2C3D-0000-4000-8000-00000000ABCD", "Studio 27", 2560, 1440, 143.856, 4000000000u, 12,
+    PhysicalDisplay d{7,
+                      "0A1B2C3D-0000-4000-8000-00000000ABCD",
+                      "Studio 27",
+                      2560,
+                      1440,
+                      143.856,
+                      4000000000u,
+                      12,
                       {597.7, 336.2}};
     auto text = json::encodeText(d);
     EXPECT_NE(text.find(R"("sizeInMillimeters":[597.7,336.2])"), std::string::npos) << text;

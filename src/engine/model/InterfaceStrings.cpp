@@ -43,13 +43,15 @@ InterfaceStrings::Table InterfaceStrings::parse(std::string_view text) {
         std::size_t cellStart = 0;
         for (;;) {
             std::size_t tab = row.find('\t', cellStart);
-            cells.push_back(unescape(row.substr(cellStart, tab == std::string_view::npos ? tab : tab - cellStart)));
+            cells.push_back(
+                unescape(row.substr(cellStart, tab == std::string_view::npos ? tab : tab - cellStart)));
             if (tab == std::string_view::npos) break;
             cellStart = tab + 1;
         }
         if (cells.size() < 2) continue; // no key cell
         LanguageMap languages;
-        for (std::size_t i = 0; i < std::min(cells.size(), codes.size()); ++i) languages[std::string(codes[i])] = cells[i];
+        for (std::size_t i = 0; i < std::min(cells.size(), codes.size()); ++i)
+            languages[std::string(codes[i])] = cells[i];
         table[cells[1]] = std::move(languages);
     }
     return table;

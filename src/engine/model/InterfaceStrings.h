@@ -1,6 +1,7 @@
 #pragma once
 // The built-in text table: key (the zh-Hans text) -> language code -> text.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -8,8 +9,13 @@
 namespace veluna {
 
 struct InterfaceStrings {
-    using LanguageMap = std::unordered_map<std::string, std::string>;
-    using Table = std::unordered_map<std::string, LanguageMap>;
+    // Looked up by std::string_view without building a std::string.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    using LanguageMap = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+    using Table = std::unordered_map<std::string, LanguageMap, TextHash, std::equal_to<>>;
 
     // Parsed from the embedded table on first use (thread-safe), read-only afterwards.
     static const Table& values();
