@@ -320,7 +320,7 @@ TEST(World, EventsArriveOnAnotherThreadAfterTheChange) {
 }
 
 TEST(World, EventFlagsForEachKindOfChange) {
-    auto world = testWorld(World::Options{.powerDelay = seconds(0)});
+    auto world = testWorld();
     auto app = world->connect();
     Recorder r;
     auto token = app->registerReconfigurationCallback(r.callback());
@@ -344,15 +344,17 @@ TEST(World, EventFlagsForEachKindOfChange) {
     step([&] { back = world->replug(kRightUUID).value(); });
     EXPECT_EQ(r.flagsFor(back), kDisplayBeginConfigurationFlag | kDisplayAddFlag);
     // Power changes land later, with enabled/disabled flags.
+    world->holdPowerChanges(true);
     step([&] {
         configure(*app, [&](ConfigRef c) { return app->configureDisplayEnabled(c, kLeft, false); });
-        world->flushEvents();
-        while (app->isOnline(kLeft))
-            std::this_thread::yield();
+        world->landPowerChanges();
     });
-    world->flushEvents();
-    EXPECT_EQ(r.flagsFor(kLeft) & (kDisplayDisabledFlag | kDisplayRemoveFlag),
-              kDisplayDisabledFlag | kDisplayRemoveFlag);
+    EXPECT_EQ(r.flagsFor(kLeft), kDisplayBeginConfigurationFlag | kDisplayDisabledFlag | kDisplayRemoveFlag);
+    step([&] {
+        configure(*app, [&](ConfigRef c) { return app->configureDisplayEnabled(c, kLeft, true); });
+        world->landPowerChanges();
+    });
+    EXPECT_EQ(r.flagsFor(kLeft), kDisplayBeginConfigurationFlag | kDisplayEnabledFlag | kDisplayAddFlag);
     // After removal the callback is not called again.
     app->removeReconfigurationCallback(token);
     step([&] { world->unplug(kRightUUID); });
@@ -382,6 +384,18 @@ TEST(World, PowerChangesLandLateAndKeepTheDisplayKnown) {
               kErrorSuccess);
     world->landPowerChanges();
     EXPECT_TRUE(next->isOnline(kLeft));
+}
+
+TEST(World, PowerLandsByItselfAfterItsDelay) {
+    auto world = testWorld(World::Options{.powerDelay = seconds(0.01)});
+    auto app = world->connect();
+    ASSERT_EQ(configure(*app, [&](ConfigRef c) { return app->configureDisplayEnabled(c, kRight, false); }),
+              kErrorSuccess);
+    // The world's own thread lands it: wait for that thread, with a bound.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (app->isOnline(kRight) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_FALSE(app->isOnline(kRight));
 }
 
 TEST(World, FaultInjection) {
