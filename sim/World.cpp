@@ -448,15 +448,25 @@ ErrorCode World::completeConfiguration(Identity who, ConfigRef c, ConfigureOptio
             d->y = s.y;
             if (s.x == 0 && s.y == 0) placedAtZero.insert(d->id);
             break;
-        case Change::setMirror:
-            if (d->mirrorOf != s.master) {
-                if (s.master != kNullDisplay) unmirrorFrom(d->id, flags); // its own mirrors follow it
-                flags[d->id] |= s.master ? kDisplayMirrorFlag : kDisplayUnMirrorFlag;
-                if (s.master) flags[s.master] |= kDisplayMirrorFlag;
-                if (d->mirrorOf) flags[d->mirrorOf] |= kDisplayUnMirrorFlag;
-                d->mirrorOf = s.master;
-            }
+        case Change::setMirror: {
+            // An earlier step of this configuration may have made the master a mirror itself:
+            // mirror sets have one level, so the display joins that set's master.
+            DisplayID master = s.master;
+            if (const Display* m = find(master); m && m->mirrorOf) master = m->mirrorOf;
+            if (master == d->id) master = kNullDisplay;
+            if (d->mirrorOf == master) break;
+            if (master != kNullDisplay)
+                for (auto& o : displays_) // the display's own mirrors follow it to the new master
+                    if (o.mirrorOf == d->id) {
+                        o.mirrorOf = o.id == master ? kNullDisplay : master;
+                        flags[o.id] |= kDisplayMirrorFlag;
+                    }
+            flags[d->id] |= master ? kDisplayMirrorFlag : kDisplayUnMirrorFlag;
+            if (master) flags[master] |= kDisplayMirrorFlag;
+            if (d->mirrorOf) flags[d->mirrorOf] |= kDisplayUnMirrorFlag;
+            d->mirrorOf = master;
             break;
+        }
         case Change::setFormat: {
             auto index = static_cast<std::int32_t>(std::find(d->formats.begin(), d->formats.end(), s.format) -
                                                    d->formats.begin());
@@ -483,6 +493,12 @@ ErrorCode World::completeConfiguration(Identity who, ConfigRef c, ConfigureOptio
     lock.unlock();
     powerScheduleChanged();
     return kErrorSuccess;
+}
+
+// A removed virtual display leaves nothing behind for an identity to undo later.
+void World::forget(const std::string& uuid) {
+    for (auto& [identity, byUUID] : appOnly_)
+        byUUID.erase(uuid);
 }
 
 void World::unmirrorFrom(DisplayID master, Flags& flags) {
@@ -690,6 +706,7 @@ bool World::removeVirtualDisplay(Identity who, DisplayID id) {
     Flags flags;
     unmirrorFrom(id, flags);
     flags.erase(id);
+    forget(it->uuid);
     displays_.erase(it);
     flags[id] |= kDisplayRemoveFlag | kDisplayDisabledFlag;
     normalise(flags, {});
@@ -746,7 +763,11 @@ void World::disconnect(Identity who) {
         for (const auto& [uuid, saved] : it->second) {
             Display* d = findUUID(uuid);
             if (!d || !d->connected) continue;
-            if (saved.mode && d->currentMode != *saved.mode) {
+            bool modeExists = saved.mode && *saved.mode &&
+                              std::any_of(d->modes.begin(), d->modes.end(), [&](const DisplayMode& m) {
+                                  return m.ioDisplayModeID == **saved.mode;
+                              });
+            if (modeExists && d->currentMode != *saved.mode) {
                 d->currentMode = *saved.mode;
                 flags[d->id] |= kDisplaySetModeFlag;
             }
@@ -770,6 +791,7 @@ void World::disconnect(Identity who) {
         DisplayID id = it->id;
         unmirrorFrom(id, flags);
         flags.erase(id);
+        forget(it->uuid);
         flags[id] = kDisplayRemoveFlag | kDisplayDisabledFlag;
         it = displays_.erase(it);
     }

@@ -52,6 +52,7 @@ public:
     static std::expected<std::unique_ptr<World>, std::string> load(const std::string& path);
 
     class Connection;
+    // Every connection must end before the world does.
     std::unique_ptr<Connection> connect(std::string name = {});
 
     // ---- Display queries (any thread) ----
@@ -120,7 +121,7 @@ public:
     // External monitors are enumerated again on wake (removed and added, same IDs).
     void wake();
     void setRotation(const std::string& uuid, double degrees);
-    // Waits until every event raised so far has been delivered.
+    // Waits until every event raised so far has been delivered (not from a callback).
     void flushEvents();
 
     // A virtual display's UUID: a function of vendor, product and serial.
@@ -180,6 +181,7 @@ private:
     ErrorCode addStep(Identity who, ConfigRef c, Change step);
     ErrorCode check(const Change& step) const;
     void unmirrorFrom(DisplayID master, Flags& flags);
+    void forget(const std::string& uuid);
     void normalise(Flags& flags, const std::set<DisplayID>& placedAtZero);
     void raise(const Flags& flags);
     void landPower(const std::string& uuid, bool on, Flags& flags);

@@ -503,3 +503,67 @@ TEST(World, QueriesAreSafeWhileAnotherThreadConfigures) {
     hardware.join();
     EXPECT_EQ(app->currentMode(kLeft)->ioDisplayModeID, 10);
 }
+
+TEST(World, MirrorSetsHaveOneLevel) {
+    auto world = testWorld();
+    auto app = world->connect();
+    DisplayServices& s = *app;
+    // kRight joins kLeft, then kLeft joins the panel: both end up mirroring the panel.
+    ASSERT_EQ(configure(s,
+                        [&](ConfigRef c) {
+                            if (auto e = s.configureDisplayMirrorOfDisplay(c, kRight, kLeft)) return e;
+                            return s.configureDisplayMirrorOfDisplay(c, kLeft, kPanel);
+                        }),
+              kErrorSuccess);
+    EXPECT_EQ(s.mirrorsDisplay(kLeft), kPanel);
+    EXPECT_EQ(s.mirrorsDisplay(kRight), kPanel);
+    // The other order gives the same set.
+    ASSERT_EQ(configure(s,
+                        [&](ConfigRef c) {
+                            if (auto e = s.configureDisplayMirrorOfDisplay(c, kLeft, 0)) return e;
+                            return s.configureDisplayMirrorOfDisplay(c, kRight, 0);
+                        }),
+              kErrorSuccess);
+    ASSERT_EQ(configure(s,
+                        [&](ConfigRef c) {
+                            if (auto e = s.configureDisplayMirrorOfDisplay(c, kLeft, kPanel)) return e;
+                            return s.configureDisplayMirrorOfDisplay(c, kRight, kLeft);
+                        }),
+              kErrorSuccess);
+    EXPECT_EQ(s.mirrorsDisplay(kLeft), kPanel);
+    EXPECT_EQ(s.mirrorsDisplay(kRight), kPanel);
+    EXPECT_EQ(app->screens().size(), 1u);
+}
+
+TEST(World, AnAppOnlyChangeOfARemovedVirtualDisplayIsForgotten) {
+    auto world = testWorld();
+    auto app = world->connect("app");
+    auto helper = world->connect("helper");
+    VirtualDisplaySettings settings{1, {{1920, 1080, 60}, {1280, 720, 60}}};
+    auto first = helper->createVirtualDisplay(descriptor(9)).value();
+    ASSERT_TRUE(helper->applySettings(first, settings));
+    // The helper runs mode 4 for the session; the application then switches it for itself only.
+    ASSERT_EQ(configure(*helper,
+                        [&](ConfigRef c) {
+                            return helper->configureDisplayWithDisplayMode(c, first,
+                                                                           modeWithID(*helper, first, 4));
+                        }),
+              kErrorSuccess);
+    ASSERT_EQ(configure(
+                  *app,
+                  [&](ConfigRef c) {
+                      return app->configureDisplayWithDisplayMode(c, first, modeWithID(*app, first, 3));
+                  },
+                  ConfigureOption::forAppOnly),
+              kErrorSuccess);
+    helper.reset();
+    // The same monitor's virtual display comes back (same UUID) under a new helper.
+    auto again = world->connect("helper 2");
+    auto second = again->createVirtualDisplay(descriptor(9)).value();
+    ASSERT_TRUE(again->applySettings(second, {1, {{1600, 900, 60}}}));
+    EXPECT_EQ(again->uuid(second), World::virtualUUID(0x5645, 0x4C55, 9));
+    app.reset(); // nothing of the first display's record may reach the second (it has no mode 4)
+    ASSERT_TRUE(again->currentMode(second).has_value());
+    EXPECT_EQ(again->currentMode(second)->ioDisplayModeID, 1);
+    EXPECT_EQ(again->currentMode(second)->pixelWidth, 3200);
+}
