@@ -28,6 +28,12 @@ bool sameTiming(const DisplayMode& a, const DisplayMode& b) {
 
 } // namespace
 
+DisplayProfiles World::registration(const Display& d) {
+    DisplayProfiles p{{}, {}, "1"};
+    if (!d.factoryICC.empty()) p.factory["1"] = "/Library/ColorSync/Profiles/Displays/" + d.uuid + ".icc";
+    return p;
+}
+
 std::string World::virtualUUID(std::uint32_t vendor, std::uint32_t product, std::uint32_t serial) {
     auto key = std::to_string(vendor) + ":" + std::to_string(product) + ":" + std::to_string(serial);
     std::uint64_t hi = fnv1a(key, 0xcbf29ce484222325ULL), lo = fnv1a(key, 0x84222325cbf29ce4ULL);
@@ -67,7 +73,16 @@ World::World(WorldSpec spec, Options options) : options_(options) {
                 d.formats.push_back(f.format());
         d.activeFormat = s.activeOutputFormat.value_or(d.formats.empty() ? -1 : 0);
         nextID_ = std::max(nextID_, s.id + 1);
-        profiles_[d.uuid] = DisplayProfiles{{}, {}, "1"};
+        if (s.factoryProfile.value_or(true)) {
+            Primaries primaries;
+            if (const auto& p = s.primaries)
+                primaries = {{p->red.x, p->red.y},
+                             {p->green.x, p->green.y},
+                             {p->blue.x, p->blue.y},
+                             {p->white.x, p->white.y}};
+            d.factoryICC = makeDisplayProfile(d.name, primaries);
+        }
+        profiles_[d.uuid] = registration(d);
         displays_.push_back(std::move(d));
     }
     Flags none;
@@ -251,7 +266,8 @@ std::optional<Bytes> World::colorSpaceICCData(DisplayID d) const {
     const Display* x = online(d);
     if (!x) return std::nullopt;
     if (auto it = customICC_.find(x->uuid); it != customICC_.end()) return it->second;
-    return std::nullopt; // factory profile data is not modelled yet
+    if (x->factoryICC.empty()) return std::nullopt;
+    return x->factoryICC;
 }
 
 std::vector<Screen> World::screens() const {
@@ -668,7 +684,13 @@ std::optional<DisplayID> World::createVirtualDisplay(Identity who, const Virtual
         if (o.connected && o.enabled && !o.mirrorOf)
             right = std::max<std::int64_t>(right, o.x + static_cast<std::int64_t>(boundsOf(o).width));
     d.x = static_cast<std::int32_t>(std::min<std::int64_t>(right, INT32_MAX));
-    profiles_.try_emplace(d.uuid, DisplayProfiles{{}, {}, "1"});
+    auto given = [](const Chromaticity& c) { return c.x > 0 && c.y > 0; };
+    Primaries primaries;
+    if (given(desc.redPrimary) && given(desc.greenPrimary) && given(desc.bluePrimary) &&
+        given(desc.whitePoint))
+        primaries = {desc.redPrimary, desc.greenPrimary, desc.bluePrimary, desc.whitePoint};
+    d.factoryICC = makeDisplayProfile(d.name, primaries);
+    profiles_.try_emplace(d.uuid, registration(d));
     displays_.push_back(std::move(d));
     Flags flags{{displays_.back().id, kDisplayAddFlag | kDisplayEnabledFlag}};
     normalise(flags, {});

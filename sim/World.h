@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/IccProfile.h"
 #include "sim/WorldFile.h"
 #include "veluna/platform/Platform.h"
 #include "veluna/platform/Scheduler.h"
@@ -144,6 +145,7 @@ private:
         std::int32_t activeFormat = -1;
         std::optional<Identity> owner; // virtual displays only
         std::uint32_t maxPixelsWide = 0, maxPixelsHigh = 0;
+        platform::Bytes factoryICC; // empty: no profile
     };
     struct Change {
         enum Kind { setMode, setOrigin, setMirror, setEnabled, setFormat } kind;
@@ -171,6 +173,7 @@ private:
         std::chrono::steady_clock::time_point due{};
     };
 
+    static platform::DisplayProfiles registration(const Display& d);
     Display* find(DisplayID d);
     const Display* find(DisplayID d) const;
     Display* findUUID(const std::string& uuid);

@@ -63,6 +63,14 @@ std::optional<json::DecodeError> validate(const WorldSpec& world) {
                 return json::DecodeError{path + ".activeOutputFormat",
                                          "names no output format of this display"};
         }
+        if (d.primaries) {
+            const auto& p = *d.primaries;
+            for (auto [c, name] :
+                 {std::pair{&p.red, "red"}, {&p.green, "green"}, {&p.blue, "blue"}, {&p.white, "white"}})
+                if (!(c->x >= 0 && c->y > 0 && c->x + c->y <= 1))
+                    return json::DecodeError{path + ".primaries." + name,
+                                             "not a chromaticity (x >= 0, y > 0, x + y <= 1)"};
+        }
         if (d.outputFormats && d.outputFormats->size() > 128)
             return json::DecodeError{path + ".outputFormats", "at most 128 formats"};
         if (d.builtin.value_or(false) && d.outputFormats)

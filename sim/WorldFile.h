@@ -61,6 +61,23 @@ struct OriginSpec {
     }
 };
 
+struct ChromaticitySpec {
+    double x = 0;
+    double y = 0;
+    static constexpr auto jsonFields() {
+        return std::tuple{json::field("x", &ChromaticitySpec::x), json::field("y", &ChromaticitySpec::y)};
+    }
+};
+
+struct PrimariesSpec {
+    ChromaticitySpec red, green, blue, white;
+    static constexpr auto jsonFields() {
+        using T = PrimariesSpec;
+        return std::tuple{json::field("red", &T::red), json::field("green", &T::green),
+                          json::field("blue", &T::blue), json::field("white", &T::white)};
+    }
+};
+
 struct DisplaySpec {
     platform::DisplayID id = 0;
     std::string uuid;
@@ -79,6 +96,8 @@ struct DisplaySpec {
     std::optional<double> rotation;
     std::optional<std::vector<FormatSpec>> outputFormats;
     std::optional<std::int32_t> activeOutputFormat;
+    std::optional<PrimariesSpec> primaries; // of the factory profile; sRGB when absent
+    std::optional<bool> factoryProfile;     // default true; false: the display has no profile
 
     static constexpr auto jsonFields() {
         using T = DisplaySpec;
@@ -98,7 +117,9 @@ struct DisplaySpec {
                           json::field("enabled", &T::enabled),
                           json::field("rotation", &T::rotation),
                           json::field("outputFormats", &T::outputFormats),
-                          json::field("activeOutputFormat", &T::activeOutputFormat)};
+                          json::field("activeOutputFormat", &T::activeOutputFormat),
+                          json::field("primaries", &T::primaries),
+                          json::field("factoryProfile", &T::factoryProfile)};
     }
 };
 

@@ -74,6 +74,10 @@ TEST(WorldFile, BadWorldsNameTheSourceAndTheField) {
          "displays[0].rotation: expected 0, 90, 180 or 270"},
         {replaced(kGood, R"("pixelHeight":50)", R"("pixelHeight":0)"),
          "displays[0].modes[0]: sizes must lie in 1...32768"},
+        {replaced(kGood, R"("serial":3,)",
+                  R"("serial":3,"primaries":{"red":{"x":0.6,"y":0},"green":{"x":0.3,"y":0.6},)"
+                  R"("blue":{"x":0.15,"y":0.06},"white":{"x":0.31,"y":0.33}},)"),
+         "displays[0].primaries.red: not a chromaticity (x >= 0, y > 0, x + y <= 1)"},
         {replaced(kGood, R"("serial":3,)", R"("serial":3,"activeOutputFormat":0,)"),
          "displays[0].activeOutputFormat: names no output format of this display"},
     };

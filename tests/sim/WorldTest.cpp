@@ -467,7 +467,8 @@ TEST(World, OutputFormatsAndColourProfiles) {
                         }),
               kErrorIllegalArgument);
 
-    EXPECT_FALSE(app->colorSpaceICCData(kLeft).has_value());
+    const auto factory = app->colorSpaceICCData(kLeft).value();
+    EXPECT_EQ(app->deviceInfo(kLeftUUID)->factory.size(), 1u);
     auto path =
         std::filesystem::temp_directory_path() / ("veluna-profile-" + std::to_string(::getpid()) + ".icc");
     { std::ofstream(path, std::ios::binary) << "ICC-BYTES"; }
@@ -475,7 +476,7 @@ TEST(World, OutputFormatsAndColourProfiles) {
     EXPECT_EQ(app->colorSpaceICCData(kLeft), (Bytes{'I', 'C', 'C', '-', 'B', 'Y', 'T', 'E', 'S'}));
     EXPECT_EQ(app->deviceInfo(kLeftUUID)->custom.at("1"), path.string());
     EXPECT_TRUE(app->setCustomProfiles(kLeftUUID, {{"1", std::nullopt}}));
-    EXPECT_FALSE(app->colorSpaceICCData(kLeft).has_value());
+    EXPECT_EQ(app->colorSpaceICCData(kLeft), factory); // the factory profile applies again
     EXPECT_FALSE(app->setCustomProfiles(kLeftUUID, {{"1", path.string() + ".absent"}}));
     EXPECT_FALSE(app->setCustomProfiles("00000000-0000-0000-0000-000000000000", {{"1", path.string()}}));
     std::filesystem::remove(path);
@@ -566,4 +567,66 @@ TEST(World, AnAppOnlyChangeOfARemovedVirtualDisplayIsForgotten) {
     ASSERT_TRUE(again->currentMode(second).has_value());
     EXPECT_EQ(again->currentMode(second)->ioDisplayModeID, 1);
     EXPECT_EQ(again->currentMode(second)->pixelWidth, 3200);
+}
+
+namespace {
+std::uint32_t be32(const Bytes& b, std::size_t at) {
+    return std::uint32_t(b.at(at)) << 24 | std::uint32_t(b.at(at + 1)) << 16 |
+           std::uint32_t(b.at(at + 2)) << 8 | b.at(at + 3);
+}
+// The (x, y) of an XYZ tag, read the way a profile parser reads it.
+std::pair<double, double> chromaticity(const Bytes& icc, const char* tag) {
+    for (std::uint32_t i = 0, n = be32(icc, 128); i < n; ++i) {
+        std::size_t entry = 132 + 12 * i;
+        if (std::string(icc.begin() + entry, icc.begin() + entry + 4) != tag) continue;
+        std::size_t at = be32(icc, entry + 4);
+        EXPECT_EQ(std::string(icc.begin() + at, icc.begin() + at + 4), "XYZ ");
+        auto v = [&](std::size_t o) { return static_cast<std::int32_t>(be32(icc, at + o)) / 65536.0; };
+        double sum = v(8) + v(12) + v(16);
+        return {v(8) / sum, v(12) / sum};
+    }
+    ADD_FAILURE() << "no tag " << tag;
+    return {};
+}
+} // namespace
+
+TEST(World, FactoryProfilesCarryTheDisplaysPrimaries) {
+    auto spec = sim::parseWorld(R"({"displays":[
+      {"id":1,"uuid":"11111111-0000-4000-8000-000000000001","name":"Wide Gamut","vendor":1,"model":2,"serial":3,
+       "sizeInMillimeters":[10,20],"origin":{"x":0,"y":0},"currentMode":1,
+       "modes":[{"ioModeID":1,"width":100,"height":50,"pixelWidth":100,"pixelHeight":50,"refreshRate":60}],
+       "primaries":{"red":{"x":0.68,"y":0.32},"green":{"x":0.265,"y":0.69},"blue":{"x":0.15,"y":0.06},
+                    "white":{"x":0.3127,"y":0.329}}},
+      {"id":2,"uuid":"11111111-0000-4000-8000-000000000002","name":"No Profile","vendor":1,"model":2,"serial":4,
+       "sizeInMillimeters":[10,20],"origin":{"x":100,"y":0},"currentMode":1,"factoryProfile":false,
+       "modes":[{"ioModeID":1,"width":100,"height":50,"pixelWidth":100,"pixelHeight":50,"refreshRate":60}]}]})",
+                                "inline");
+    ASSERT_TRUE(spec.has_value()) << spec.error();
+    World world(std::move(*spec));
+    auto app = world.connect();
+    auto icc = app->colorSpaceICCData(1).value();
+    EXPECT_EQ(be32(icc, 0), icc.size());
+    EXPECT_EQ(std::string(icc.begin() + 16, icc.begin() + 20), "RGB ");
+    EXPECT_EQ(std::string(icc.begin() + 36, icc.begin() + 40), "acsp");
+    struct Case {
+        const char* tag;
+        double x, y;
+    };
+    for (auto c : {Case{"rXYZ", 0.68, 0.32}, Case{"gXYZ", 0.265, 0.69}, Case{"bXYZ", 0.15, 0.06},
+                   Case{"wtpt", 0.3127, 0.329}}) {
+        auto [x, y] = chromaticity(icc, c.tag);
+        EXPECT_NEAR(x, c.x, 1e-4) << c.tag;
+        EXPECT_NEAR(y, c.y, 1e-4) << c.tag;
+    }
+    EXPECT_FALSE(app->colorSpaceICCData(2).has_value());
+    EXPECT_TRUE(app->deviceInfo("11111111-0000-4000-8000-000000000002")->factory.empty());
+    // A virtual display's profile follows its descriptor.
+    auto d = descriptor(1);
+    d.redPrimary = {0.64, 0.33};
+    d.greenPrimary = {0.3, 0.6};
+    d.bluePrimary = {0.15, 0.06};
+    d.whitePoint = {0.3127, 0.329};
+    auto id = app->createVirtualDisplay(d).value();
+    ASSERT_TRUE(app->applySettings(id, {1, {{100, 50, 60}}}));
+    EXPECT_NEAR(chromaticity(app->colorSpaceICCData(id).value(), "rXYZ").first, 0.64, 1e-4);
 }
