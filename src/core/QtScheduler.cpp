@@ -13,7 +13,9 @@ namespace veluna {
 QtScheduler::QtScheduler(QObject* context) : context_(context ? context : QCoreApplication::instance()) {}
 QtScheduler::~QtScheduler() = default;
 
-void QtScheduler::post(Task task) { QMetaObject::invokeMethod(context_, std::move(task), Qt::QueuedConnection); }
+void QtScheduler::post(Task task) {
+    QMetaObject::invokeMethod(context_, std::move(task), Qt::QueuedConnection);
+}
 
 CancelHandle QtScheduler::after(Duration delay, Task task) {
     auto flag = std::make_shared<TimerQueue::Flag>();
@@ -31,14 +33,17 @@ CancelHandle QtScheduler::after(Duration delay, Task task) {
 }
 
 std::shared_ptr<SerialQueue> QtScheduler::serialQueue(const std::string& label) {
-    std::lock_guard lock(mutex_);
-    auto& q = queues_[label];
-    if (!q) q = std::make_shared<WorkerQueue>(label);
-    return q;
+    return queues_.get(label);
 }
 
-TimePoint QtScheduler::now() const { return monotonicNow(); }
-TimePoint QtScheduler::continuousNow() const { return veluna::continuousNow(); }
-bool QtScheduler::isMainThread() const { return QThread::currentThread() == context_->thread(); }
+TimePoint QtScheduler::now() const {
+    return monotonicNow();
+}
+TimePoint QtScheduler::continuousNow() const {
+    return veluna::continuousNow();
+}
+bool QtScheduler::isMainThread() const {
+    return QThread::currentThread() == context_->thread();
+}
 
 } // namespace veluna

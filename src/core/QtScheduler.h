@@ -7,11 +7,10 @@
 
 #include <QObject>
 
+#include "core/WorkerQueue.h"
 #include "veluna/platform/Scheduler.h"
 
 namespace veluna {
-
-class WorkerQueue;
 
 class QtScheduler final : public Scheduler {
 public:
@@ -28,8 +27,7 @@ public:
 
 private:
     QObject* context_;
-    std::mutex mutex_;
-    std::map<std::string, std::shared_ptr<WorkerQueue>> queues_;
+    WorkerQueues queues_;
 };
 
 } // namespace veluna

@@ -27,14 +27,15 @@ CancelHandle RunLoop::after(Duration delay, Task task) {
 }
 
 std::shared_ptr<SerialQueue> RunLoop::serialQueue(const std::string& label) {
-    std::lock_guard lock(mutex_);
-    auto& q = queues_[label];
-    if (!q) q = std::make_shared<WorkerQueue>(label);
-    return q;
+    return queues_.get(label);
 }
 
-TimePoint RunLoop::now() const { return monotonicNow(); }
-TimePoint RunLoop::continuousNow() const { return veluna::continuousNow(); }
+TimePoint RunLoop::now() const {
+    return monotonicNow();
+}
+TimePoint RunLoop::continuousNow() const {
+    return veluna::continuousNow();
+}
 
 int RunLoop::run() {
     std::unique_lock lock(mutex_);

@@ -10,11 +10,10 @@
 #include <thread>
 
 #include "core/TimerQueue.h"
+#include "core/WorkerQueue.h"
 #include "veluna/platform/Scheduler.h"
 
 namespace veluna {
-
-class WorkerQueue;
 
 class RunLoop final : public Scheduler {
 public:
@@ -40,7 +39,7 @@ private:
     std::deque<Task> tasks_;
     TimerQueue timers_;
     std::optional<int> quit_;
-    std::map<std::string, std::shared_ptr<WorkerQueue>> queues_;
+    WorkerQueues queues_;
 };
 
 } // namespace veluna

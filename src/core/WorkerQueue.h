@@ -3,6 +3,8 @@
 
 #include <condition_variable>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -29,6 +31,21 @@ private:
     std::deque<Task> tasks_;
     bool stopping_ = false;
     std::thread thread_;
+};
+
+// The serial queues of a scheduler, one per label, each created on first use.
+class WorkerQueues {
+public:
+    std::shared_ptr<SerialQueue> get(const std::string& label) {
+        std::lock_guard lock(mutex_);
+        auto& q = queues_[label];
+        if (!q) q = std::make_shared<WorkerQueue>(label);
+        return q;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<WorkerQueue>> queues_;
 };
 
 } // namespace veluna
