@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/model/Displays.h"
+#include "engine/model/ModeSelection.h"
 #include "sim/World.h"
 
 using namespace veluna;

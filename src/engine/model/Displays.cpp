@@ -1,6 +1,7 @@
 #include "engine/model/Displays.h"
 
 #include "engine/model/AppLanguage.h"
+#include "engine/model/ModeSelection.h"
 
 namespace veluna {
 
@@ -13,23 +14,6 @@ std::optional<std::string> screenName(const std::vector<platform::Screen>& scree
     return std::nullopt;
 }
 } // namespace
-
-std::optional<ModeInfo> ModeSelection::panelResolution(const std::vector<ModeInfo>& modes) {
-    std::optional<ModeInfo> best;
-    for (const auto& m : modes) {
-        if (m.pixelWidth <= 0 || m.pixelHeight <= 0) continue;
-        if (!best) {
-            best = m;
-        } else if (m.isNative != best->isNative) {
-            if (m.isNative) best = m;
-        } else if (m.isVeluna() != best->isVeluna()) {
-            if (best->isVeluna()) best = m;
-        } else if (m.pixelWidth * m.pixelHeight > best->pixelWidth * best->pixelHeight) {
-            best = m;
-        }
-    }
-    return best;
-}
 
 namespace Displays {
 
@@ -72,8 +56,10 @@ Pixels panelPixels(const platform::Platform& system, DisplayID display,
     if (!panel) return {system.displays->pixelsWide(display), system.displays->pixelsHigh(display)};
     Pixels chosen{panel->pixelWidth, panel->pixelHeight};
     // A mirroring display can run a mode larger than its own panel mode.
+    // Areas in 128 bits: the sides come from the system unchecked.
+    __extension__ using Area = __int128;
     if (currentMode && isMirrorSlave(system, display) &&
-        currentMode->pixelWidth * currentMode->pixelHeight > chosen.width * chosen.height)
+        Area(currentMode->pixelWidth) * currentMode->pixelHeight > Area(chosen.width) * chosen.height)
         return {currentMode->pixelWidth, currentMode->pixelHeight};
     return chosen;
 }

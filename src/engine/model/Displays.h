@@ -52,10 +52,5 @@ ModeInfo modeInfo(const platform::DisplayMode& mode, std::int64_t index);
 
 } // namespace Displays
 
-namespace ModeSelection {
-// The mode that tells the panel's pixel size: native before flagless, unscaled before scaled, then
-// the largest pixel area; ties keep the earlier mode.
-std::optional<ModeInfo> panelResolution(const std::vector<ModeInfo>& modes);
-} // namespace ModeSelection
 
 } // namespace veluna
