@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/Json.h"
+#include "veluna/platform/DisplayTypes.h"
 
 namespace veluna {
 
@@ -28,12 +29,18 @@ struct ModeSignature {
         return {width, height, pixelWidth, pixelHeight, veluna::refreshHundredths(refreshRate)};
     }
 
+    // The identity of a display mode as the system reports it.
+    static ModeSignature from(const platform::DisplayMode& mode) {
+        return make(mode.width, mode.height, mode.pixelWidth, mode.pixelHeight, mode.refreshRate);
+    }
+
     bool operator==(const ModeSignature&) const = default;
 
     static constexpr auto jsonFields() {
         using T = ModeSignature;
         return std::tuple{json::field("width", &T::width), json::field("height", &T::height),
-                          json::field("pixelWidth", &T::pixelWidth), json::field("pixelHeight", &T::pixelHeight),
+                          json::field("pixelWidth", &T::pixelWidth),
+                          json::field("pixelHeight", &T::pixelHeight),
                           json::field("refreshHundredths", &T::refreshHundredths)};
     }
 };

@@ -13,8 +13,12 @@ namespace veluna {
 using Bytes = std::vector<std::uint8_t>;
 using DataDictionary = std::map<std::string, Bytes>;
 
-inline Bytes toBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
-inline std::string toString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline Bytes toBytes(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+inline std::string toString(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 class Defaults {
 public:

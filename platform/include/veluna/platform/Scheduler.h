@@ -17,7 +17,9 @@ using TimePoint = std::chrono::nanoseconds; // since an arbitrary, fixed epoch o
 constexpr Duration seconds(double s) {
     return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s));
 }
-constexpr double toSeconds(Duration d) { return std::chrono::duration<double>(d).count(); }
+constexpr double toSeconds(Duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // A pending delayed task. Cancelling is idempotent and safe after the task ran; destroying the
 // handle does not cancel.

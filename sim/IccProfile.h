@@ -1,0 +1,21 @@
+#pragma once
+// The factory colour profile of a simulated display: a small ICC v4 RGB display profile made from
+// the display's primaries and white point (description, wtpt, rXYZ/gXYZ/bXYZ, a 2.2 gamma curve).
+
+#include <string>
+
+#include "veluna/platform/DisplayTypes.h"
+#include "veluna/platform/VirtualDisplays.h"
+
+namespace veluna::sim {
+
+struct Primaries {
+    platform::Chromaticity red{0.64, 0.33};
+    platform::Chromaticity green{0.30, 0.60};
+    platform::Chromaticity blue{0.15, 0.06};
+    platform::Chromaticity white{0.3127, 0.3290};
+};
+
+platform::Bytes makeDisplayProfile(const std::string& description, const Primaries& primaries);
+
+} // namespace veluna::sim

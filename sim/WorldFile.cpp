@@ -1,0 +1,132 @@
+#include "sim/WorldFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace veluna::embedded {
+extern const char defaultWorldJson[];
+extern const std::size_t defaultWorldJsonSize;
+} // namespace veluna::embedded
+
+namespace veluna::sim {
+
+namespace {
+
+constexpr std::size_t kMaxWorldFileBytes = 4 * 1024 * 1024;
+
+std::string at(std::size_t i) {
+    return "displays[" + std::to_string(i) + "]";
+}
+
+// Rules a world must follow beyond the types of its members; the first fault, with its path.
+std::optional<json::DecodeError> validate(const WorldSpec& world) {
+    std::set<platform::DisplayID> ids;
+    std::set<std::string> uuids;
+    for (std::size_t i = 0; i < world.displays.size(); ++i) {
+        const auto& d = world.displays[i];
+        auto path = at(i);
+        if (d.id == platform::kNullDisplay) return json::DecodeError{path + ".id", "must not be 0"};
+        if (!ids.insert(d.id).second) return json::DecodeError{path + ".id", "used by another display"};
+        if (!isUUIDText(d.uuid))
+            return json::DecodeError{path + ".uuid", "expected upper-case 8-4-4-4-12 hexadecimal text"};
+        if (!uuids.insert(d.uuid).second) return json::DecodeError{path + ".uuid", "used by another display"};
+        if (d.sizeInMillimeters.size() != 2)
+            return json::DecodeError{path + ".sizeInMillimeters", "expected an array of two numbers"};
+        for (double v : d.sizeInMillimeters)
+            if (!std::isfinite(v) || v < 0)
+                return json::DecodeError{path + ".sizeInMillimeters", "expected two numbers of at least 0"};
+        if (d.modes.empty()) return json::DecodeError{path + ".modes", "a display needs at least one mode"};
+        std::set<std::int32_t> modeIDs;
+        for (std::size_t m = 0; m < d.modes.size(); ++m) {
+            const auto& mode = d.modes[m];
+            auto mpath = path + ".modes[" + std::to_string(m) + "]";
+            if (!modeIDs.insert(mode.ioModeID).second)
+                return json::DecodeError{mpath + ".ioModeID", "used by another mode of this display"};
+            if (mode.width < 1 || mode.height < 1 || mode.pixelWidth < 1 || mode.pixelHeight < 1 ||
+                mode.width > 32768 || mode.height > 32768 || mode.pixelWidth > 32768 ||
+                mode.pixelHeight > 32768)
+                return json::DecodeError{mpath, "sizes must lie in 1...32768"};
+            if (!std::isfinite(mode.refreshRate) || mode.refreshRate < 0)
+                return json::DecodeError{mpath + ".refreshRate", "expected a number of at least 0"};
+        }
+        if (!modeIDs.contains(d.currentMode))
+            return json::DecodeError{path + ".currentMode", "names no mode of this display"};
+        if (d.rotation && *d.rotation != 0 && *d.rotation != 90 && *d.rotation != 180 && *d.rotation != 270)
+            return json::DecodeError{path + ".rotation", "expected 0, 90, 180 or 270"};
+        if (d.activeOutputFormat) {
+            auto count = d.outputFormats ? d.outputFormats->size() : 0;
+            if (*d.activeOutputFormat < -1 || *d.activeOutputFormat >= static_cast<std::int64_t>(count))
+                return json::DecodeError{path + ".activeOutputFormat",
+                                         "names no output format of this display"};
+        }
+        if (d.primaries) {
+            const auto& p = *d.primaries;
+            for (auto [c, name] :
+                 {std::pair{&p.red, "red"}, {&p.green, "green"}, {&p.blue, "blue"}, {&p.white, "white"}})
+                if (!(c->x >= 0 && c->y > 0 && c->x + c->y <= 1))
+                    return json::DecodeError{path + ".primaries." + name,
+                                             "not a chromaticity (x >= 0, y > 0, x + y <= 1)"};
+        }
+        if (d.outputFormats && d.outputFormats->size() > 128)
+            return json::DecodeError{path + ".outputFormats", "at most 128 formats"};
+        if (d.builtin.value_or(false) && d.outputFormats)
+            return json::DecodeError{path + ".outputFormats", "a built-in panel has no output formats"};
+    }
+    for (std::size_t i = 0; i < world.displays.size(); ++i) {
+        const auto& d = world.displays[i];
+        if (!d.mirrorOf) continue;
+        auto path = at(i) + ".mirrorOf";
+        if (*d.mirrorOf == d.id) return json::DecodeError{path, "a display cannot mirror itself"};
+        auto master = std::find_if(world.displays.begin(), world.displays.end(),
+                                   [&](const DisplaySpec& o) { return o.id == *d.mirrorOf; });
+        if (master == world.displays.end()) return json::DecodeError{path, "names no display of this world"};
+        if (master->mirrorOf) return json::DecodeError{path, "names a display that mirrors another"};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isUUIDText(std::string_view text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+}
+
+std::expected<WorldSpec, std::string> parseWorld(std::string_view text, const std::string& source) {
+    auto world = json::decodeText<WorldSpec>(text, json::Options{.rejectUnknownKeys = true});
+    if (!world) return std::unexpected(source + ": " + world.error().describe());
+    if (auto fault = validate(*world)) return std::unexpected(source + ": " + fault->describe());
+    return *world;
+}
+
+std::expected<WorldSpec, std::string> readWorldFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::unexpected(path + ": cannot be read");
+    std::string text;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxWorldFileBytes) return std::unexpected(path + ": larger than 4 MiB");
+    }
+    if (in.bad()) return std::unexpected(path + ": cannot be read");
+    return parseWorld(text, path);
+}
+
+WorldSpec defaultWorld() {
+    auto world = parseWorld(std::string_view(embedded::defaultWorldJson, embedded::defaultWorldJsonSize),
+                            "built-in default world");
+    // The built-in world is part of the program and checked by its tests.
+    if (!world) throw std::logic_error(world.error());
+    return *world;
+}
+
+} // namespace veluna::sim

@@ -1,0 +1,140 @@
+#pragma once
+// The JSON form of a world: the displays a simulated Mac starts with. Read strictly: an unknown
+// or mistyped member fails with the file and the field named (docs/WORLD.md).
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Json.h"
+#include "veluna/platform/DisplayTypes.h"
+#include "veluna/platform/OutputFormats.h"
+
+namespace veluna::sim {
+
+struct ModeSpec {
+    std::int32_t ioModeID = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t pixelWidth = 0;
+    std::int64_t pixelHeight = 0;
+    double refreshRate = 0;
+    std::optional<bool> native;           // sets the native IO flag
+    std::optional<bool> usableForDesktop; // default true
+
+    static constexpr auto jsonFields() {
+        using T = ModeSpec;
+        return std::tuple{json::field("ioModeID", &T::ioModeID),
+                          json::field("width", &T::width),
+                          json::field("height", &T::height),
+                          json::field("pixelWidth", &T::pixelWidth),
+                          json::field("pixelHeight", &T::pixelHeight),
+                          json::field("refreshRate", &T::refreshRate),
+                          json::field("native", &T::native),
+                          json::field("usableForDesktop", &T::usableForDesktop)};
+    }
+};
+
+struct FormatSpec {
+    std::uint32_t bitDepth = 0;
+    std::uint32_t range = 0;
+    std::uint32_t transferFunction = 0;
+    std::uint32_t pixelEncoding = 0;
+
+    platform::OutputFormat format() const { return {bitDepth, range, transferFunction, pixelEncoding}; }
+    static constexpr auto jsonFields() {
+        using T = FormatSpec;
+        return std::tuple{json::field("bitDepth", &T::bitDepth), json::field("range", &T::range),
+                          json::field("transferFunction", &T::transferFunction),
+                          json::field("pixelEncoding", &T::pixelEncoding)};
+    }
+};
+
+struct OriginSpec {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    static constexpr auto jsonFields() {
+        return std::tuple{json::field("x", &OriginSpec::x), json::field("y", &OriginSpec::y)};
+    }
+};
+
+struct ChromaticitySpec {
+    double x = 0;
+    double y = 0;
+    static constexpr auto jsonFields() {
+        return std::tuple{json::field("x", &ChromaticitySpec::x), json::field("y", &ChromaticitySpec::y)};
+    }
+};
+
+struct PrimariesSpec {
+    ChromaticitySpec red, green, blue, white;
+    static constexpr auto jsonFields() {
+        using T = PrimariesSpec;
+        return std::tuple{json::field("red", &T::red), json::field("green", &T::green),
+                          json::field("blue", &T::blue), json::field("white", &T::white)};
+    }
+};
+
+struct DisplaySpec {
+    platform::DisplayID id = 0;
+    std::string uuid;
+    std::string name;
+    std::uint32_t vendor = 0;
+    std::uint32_t model = 0;
+    std::uint32_t serial = 0;
+    std::optional<bool> builtin;
+    std::vector<double> sizeInMillimeters; // [width, height]
+    OriginSpec origin;
+    std::int32_t currentMode = 0; // an ioModeID of `modes`
+    std::vector<ModeSpec> modes;
+    std::optional<platform::DisplayID> mirrorOf;
+    std::optional<bool> connected; // default true
+    std::optional<bool> enabled;   // powered on; default true
+    std::optional<double> rotation;
+    std::optional<std::vector<FormatSpec>> outputFormats;
+    std::optional<std::int32_t> activeOutputFormat;
+    std::optional<PrimariesSpec> primaries; // of the factory profile; sRGB when absent
+    std::optional<bool> factoryProfile;     // default true; false: the display has no profile
+
+    static constexpr auto jsonFields() {
+        using T = DisplaySpec;
+        return std::tuple{json::field("id", &T::id),
+                          json::field("uuid", &T::uuid),
+                          json::field("name", &T::name),
+                          json::field("vendor", &T::vendor),
+                          json::field("model", &T::model),
+                          json::field("serial", &T::serial),
+                          json::field("builtin", &T::builtin),
+                          json::field("sizeInMillimeters", &T::sizeInMillimeters),
+                          json::field("origin", &T::origin),
+                          json::field("currentMode", &T::currentMode),
+                          json::field("modes", &T::modes),
+                          json::field("mirrorOf", &T::mirrorOf),
+                          json::field("connected", &T::connected),
+                          json::field("enabled", &T::enabled),
+                          json::field("rotation", &T::rotation),
+                          json::field("outputFormats", &T::outputFormats),
+                          json::field("activeOutputFormat", &T::activeOutputFormat),
+                          json::field("primaries", &T::primaries),
+                          json::field("factoryProfile", &T::factoryProfile)};
+    }
+};
+
+struct WorldSpec {
+    std::vector<DisplaySpec> displays;
+    static constexpr auto jsonFields() { return std::tuple{json::field("displays", &WorldSpec::displays)}; }
+};
+
+// "<source>: <field path>: <what is wrong>".
+std::expected<WorldSpec, std::string> parseWorld(std::string_view text, const std::string& source);
+std::expected<WorldSpec, std::string> readWorldFile(const std::string& path);
+// The built-in default world (a high-density built-in panel and two external monitors).
+WorldSpec defaultWorld();
+
+// True for upper-case 8-4-4-4-12 hexadecimal text.
+bool isUUIDText(std::string_view text);
+
+} // namespace veluna::sim

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "sim/World.h"
+#include "sim/WorldFile.h"
+
+using namespace veluna;
+using namespace veluna::sim;
+
+namespace {
+
+// One valid display; each bad case below changes one thing in it.
+const std::string kGood = R"({"displays":[{"id":1,"uuid":"11111111-0000-4000-8000-000000000001","name":"A",
+  "vendor":1,"model":2,"serial":3,"sizeInMillimeters":[10,20],"origin":{"x":0,"y":0},"currentMode":1,
+  "modes":[{"ioModeID":1,"width":100,"height":50,"pixelWidth":100,"pixelHeight":50,"refreshRate":60}]}]})";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+TEST(WorldFile, BuiltInDefaultWorldHasAPanelAndTwoOneXMonitors) {
+    WorldSpec world = defaultWorld();
+    ASSERT_EQ(world.displays.size(), 3u);
+    const auto& panel = world.displays[0];
+    EXPECT_TRUE(panel.builtin.value_or(false));
+    EXPECT_TRUE(std::any_of(panel.modes.begin(), panel.modes.end(),
+                            [](const ModeSpec& m) { return m.pixelWidth == 2 * m.width; }));
+    for (std::size_t i = 1; i < 3; ++i) {
+        const auto& monitor = world.displays[i];
+        EXPECT_FALSE(monitor.builtin.value_or(false));
+        for (const auto& m : monitor.modes)
+            EXPECT_EQ(m.width, m.pixelWidth) << monitor.name; // 1x only
+    }
+    std::vector<double> rates;
+    for (const auto& m : world.displays[1].modes)
+        if (m.width == 2560 && m.height == 1440) rates.push_back(m.refreshRate);
+    EXPECT_EQ(rates, (std::vector<double>{60, 75, 144}));
+}
+
+TEST(WorldFile, BadWorldsNameTheSourceAndTheField) {
+    struct Case {
+        std::string text;
+        std::string expected; // the whole message after "src: "
+    };
+    const std::vector<Case> cases = {
+        {"{", "not valid JSON"},
+        {"[]", "expected an object"},
+        {replaced(kGood, R"("name":"A",)", R"("name":"A","colour":1,)"), "displays[0].colour: unknown field"},
+        {replaced(kGood, R"("width":100)", R"("width":100.5)"),
+         "displays[0].modes[0].width: expected an integer, found a fraction"},
+        {replaced(kGood, R"("vendor":1,)", ""), "displays[0].vendor: missing"},
+        {replaced(kGood, R"("vendor":1)", R"("vendor":-1)"), "displays[0].vendor: integer out of range"},
+        {replaced(kGood, R"("origin":{"x":0,"y":0})", R"("origin":{"x":0,"y":"0"})"),
+         "displays[0].origin.y: expected an integer"},
+        {replaced(kGood, R"("currentMode":1)", R"("currentMode":7)"),
+         "displays[0].currentMode: names no mode of this display"},
+        {replaced(kGood, "11111111-0000-4000-8000-000000000001", "11111111-0000-4000-8000-00000000000a"),
+         "displays[0].uuid: expected upper-case 8-4-4-4-12 hexadecimal text"},
+        {replaced(kGood, R"([10,20])", R"([10])"),
+         "displays[0].sizeInMillimeters: expected an array of two numbers"},
+        {replaced(kGood, R"("id":1,)", R"("id":0,)"), "displays[0].id: must not be 0"},
+        {replaced(kGood, R"("serial":3,)", R"("serial":3,"mirrorOf":4,)"),
+         "displays[0].mirrorOf: names no display of this world"},
+        {replaced(kGood, R"("serial":3,)", R"("serial":3,"rotation":45,)"),
+         "displays[0].rotation: expected 0, 90, 180 or 270"},
+        {replaced(kGood, R"("pixelHeight":50)", R"("pixelHeight":0)"),
+         "displays[0].modes[0]: sizes must lie in 1...32768"},
+        {replaced(kGood, R"("serial":3,)",
+                  R"("serial":3,"primaries":{"red":{"x":0.6,"y":0},"green":{"x":0.3,"y":0.6},)"
+                  R"("blue":{"x":0.15,"y":0.06},"white":{"x":0.31,"y":0.33}},)"),
+         "displays[0].primaries.red: not a chromaticity (x >= 0, y > 0, x + y <= 1)"},
+        {replaced(kGood, R"("serial":3,)", R"("serial":3,"activeOutputFormat":0,)"),
+         "displays[0].activeOutputFormat: names no output format of this display"},
+    };
+    for (const auto& c : cases) {
+        auto world = parseWorld(c.text, "src");
+        ASSERT_FALSE(world.has_value()) << c.expected;
+        EXPECT_EQ(world.error(), "src: " + c.expected);
+    }
+    EXPECT_TRUE(parseWorld(kGood, "src").has_value());
+}
+
+TEST(WorldFile, TwoDisplaysMayNotShareAnIDOrAUUID) {
+    auto two = [](const std::string& second) {
+        auto inner = kGood.substr(kGood.find('[') + 1);
+        inner = inner.substr(0, inner.rfind(']'));
+        return R"({"displays":[)" + inner + "," + second + "]}";
+    };
+    auto display = kGood.substr(kGood.find('[') + 1);
+    display = display.substr(0, display.rfind(']'));
+    auto sameID = replaced(display, "000000000001", "000000000002");
+    auto sameUUID = replaced(display, R"("id":1,)", R"("id":2,)");
+    EXPECT_EQ(parseWorld(two(sameID), "w").error(), "w: displays[1].id: used by another display");
+    EXPECT_EQ(parseWorld(two(sameUUID), "w").error(), "w: displays[1].uuid: used by another display");
+}
+
+TEST(WorldFile, LoadingNamesTheFile) {
+    auto dir = std::filesystem::temp_directory_path() / ("veluna-world-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto path = (dir / "broken.json").string();
+    std::ofstream(path) << replaced(kGood, R"("name":"A")", R"("name":7)");
+    auto world = World::load(path);
+    ASSERT_FALSE(world.has_value());
+    EXPECT_EQ(world.error(), path + ": displays[0].name: expected a string");
+
+    auto missing = World::load((dir / "absent.json").string());
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_EQ(missing.error(), (dir / "absent.json").string() + ": cannot be read");
+
+    auto good = World::load(std::string(VELUNA_SOURCE_DIR) + "/tests/sim/worlds/two-monitors.json");
+    ASSERT_TRUE(good.has_value()) << good.error();
+    EXPECT_EQ((*good)->onlineDisplayList().value(), (std::vector<platform::DisplayID>{1, 2, 3}));
+    std::filesystem::remove_all(dir);
+}
