@@ -35,16 +35,21 @@ struct Rect {
 } // namespace veluna
 
 namespace veluna::json {
-// A size is written as a two-element array, width then height: [597.7,336.2].
-template <> struct Codec<Size> {
-    static Json encode(const Size& s) { return Json::array({s.width, s.height}); }
-    static Decoded<Size> decode(const Json& j, const std::string& path, const Options& o) {
+// Points and sizes are written as two-element arrays: [x, y] and [width, height], e.g. [597.7,336.2].
+template <class T, double T::*First, double T::*Second> struct PairCodec {
+    static Json encode(const T& v) { return Json::array({v.*First, v.*Second}); }
+    static Decoded<T> decode(const Json& j, const std::string& path, const Options& o) {
         if (!j.is_array() || j.size() != 2) return fail(path, "expected an array of two numbers");
-        auto w = Codec<double>::decode(j[0], path + "[0]", o);
-        if (!w) return std::unexpected(w.error());
-        auto h = Codec<double>::decode(j[1], path + "[1]", o);
-        if (!h) return std::unexpected(h.error());
-        return Size{*w, *h};
+        auto a = Codec<double>::decode(j[0], path + "[0]", o);
+        if (!a) return std::unexpected(a.error());
+        auto b = Codec<double>::decode(j[1], path + "[1]", o);
+        if (!b) return std::unexpected(b.error());
+        T out;
+        out.*First = *a;
+        out.*Second = *b;
+        return out;
     }
 };
+template <> struct Codec<Point> : PairCodec<Point, &Point::x, &Point::y> {};
+template <> struct Codec<Size> : PairCodec<Size, &Size::width, &Size::height> {};
 } // namespace veluna::json

@@ -1,0 +1,46 @@
+#pragma once
+// The process entry: one executable, three roles, chosen by the command line before anything else
+// runs — the mirror-check self-test, the helper child hosting one virtual display, and the application.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/model/Rung.h"
+
+namespace veluna {
+
+struct CommandLine {
+    enum class Role { mirrorCheck, virtualHelper, application };
+    Role role = Role::application;
+    std::uint32_t displayID = 0; // mirror-check
+    Rung rung;                   // mirror-check
+    std::string payload;         // virtual helper
+
+    // `args` without the executable path. "mirror-check" needs exactly three operands that parse
+    // and "--virtual-helper" exactly one; anything else is the application.
+    static CommandLine parse(const std::vector<std::string>& args);
+};
+
+// Decimal integers with an optional sign; the whole text must be the number and it must fit.
+std::optional<std::uint32_t> parseUInt32(const std::string& text);
+std::optional<std::int64_t> parseInt64(const std::string& text);
+
+// True when the parent process runs this very executable (both locations with links resolved).
+bool parentRunsSameExecutable();
+
+// What each role runs; each ends the process or returns its exit status.
+struct Roles {
+    std::function<int(std::uint32_t displayID, Rung rung)> mirrorCheck;
+    std::function<int(const std::string& payload)> virtualHelper;
+    std::function<int()> application;
+};
+
+inline constexpr int kExitNotOurParent = 77;
+
+// Decides the role and runs it. A helper child not started by this executable exits 77 at once,
+// before its payload is looked at.
+int runProcessEntry(const std::vector<std::string>& args, const Roles& roles);
+
+} // namespace veluna

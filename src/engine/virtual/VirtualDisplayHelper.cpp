@@ -1,0 +1,80 @@
+#include "engine/virtual/VirtualDisplayHelper.h"
+
+#include <thread>
+
+#include "core/Log.h"
+
+namespace veluna {
+
+std::shared_ptr<VirtualDisplayHelper> VirtualDisplayHelper::make(Scheduler& scheduler,
+                                                                 std::optional<std::string> executable) {
+    return std::shared_ptr<VirtualDisplayHelper>(new VirtualDisplayHelper(scheduler, std::move(executable)));
+}
+
+VirtualDisplayHelper::VirtualDisplayHelper(Scheduler& scheduler, std::optional<std::string> executable)
+    : scheduler_(scheduler), executable_(std::move(executable)) {}
+
+VirtualDisplayHelper::~VirtualDisplayHelper() {
+    stop();
+}
+
+void VirtualDisplayHelper::start(const VirtualDisplaySpec& spec, Completion completion) {
+    auto payload = spec.payload();
+    if (!payload) return completion(std::nullopt);
+    start(*payload, std::move(completion));
+}
+
+void VirtualDisplayHelper::start(const std::string& payload, Completion completion) {
+    if (launched_ || !executable_) return completion(std::nullopt);
+    launched_ = true;
+    process_ = ChildProcess::spawn(*executable_, {std::string(helperArgument), payload});
+    if (!process_) {
+        qCWarning(lcVirtual) << "could not start the virtual display helper" << executable_->c_str();
+        return completion(std::nullopt);
+    }
+    pending_ = std::move(completion);
+
+    // The blocking read holds the helper, so that its answer is always delivered or dropped on the
+    // main queue, never into a destroyed object.
+    std::thread([self = shared_from_this(), process = process_] {
+        std::string reply = process->readOutput(4);
+        std::uint32_t id = 0;
+        if (reply.size() == 4)
+            for (int i = 3; i >= 0; --i)
+                id = (id << 8) | static_cast<unsigned char>(reply[std::size_t(i)]);
+        self->scheduler_.post([self, id] { self->answered(id); });
+    }).detach();
+
+    // The time-out holds the helper weakly but the child strongly: a child that has not answered by
+    // then is ended even when its helper is already gone, so that it cannot hang on forever.
+    std::weak_ptr<VirtualDisplayHelper> weak = shared_from_this();
+    scheduler_.after(answerTimeout, [weak, process = process_, replied = replied_] {
+        if (*replied) return;
+        auto self = weak.lock();
+        process->closeInput();
+        process->kill();
+        if (!self || !self->pending_) return;
+        auto completion = std::move(*self->pending_);
+        self->pending_.reset();
+        qCWarning(lcVirtual) << "virtual display helper did not answer in time";
+        completion(std::nullopt);
+    });
+}
+
+void VirtualDisplayHelper::answered(std::uint32_t id) {
+    if (!pending_) return; // the time-out came first
+    *replied_ = true;
+    auto completion = std::move(*pending_);
+    pending_.reset();
+    if (id == 0) {
+        stop();
+        return completion(std::nullopt);
+    }
+    completion(id);
+}
+
+void VirtualDisplayHelper::stop() {
+    if (process_) process_->closeInput();
+}
+
+} // namespace veluna

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "core/Base64.h"
+#include "engine/virtual/VirtualDisplaySpec.h"
+
+using namespace veluna;
+
+namespace {
+VirtualDisplaySpec spec(std::vector<Rung> modes, double refresh = 60) {
+    return {
+        "Studio 27 (Veluna)", 7,      {597.7, 336.2}, {0.64, 0.33}, {0.3, 0.6}, {0.15, 0.06}, {0.3127, 0.329},
+        std::move(modes),     refresh};
+}
+} // namespace
+
+TEST(Base64, EncodesAndDecodesStrictly) {
+    EXPECT_EQ(base64::encode(toBytes("")), "");
+    EXPECT_EQ(base64::encode(toBytes("f")), "Zg==");
+    EXPECT_EQ(base64::encode(toBytes("fo")), "Zm8=");
+    EXPECT_EQ(base64::encode(toBytes("foo")), "Zm9v");
+    EXPECT_EQ(base64::decode("Zm8="), toBytes("fo"));
+    EXPECT_EQ(base64::decode("Zg=="), toBytes("f"));
+    for (auto bad : {"Zm8", "Zm8=\n", " Zm8=", "Zm=8", "Z===", "Zm8*", "Zg==Zg==", "Zm9v\n"})
+        EXPECT_FALSE(base64::decode(bad)) << bad;
+}
+
+TEST(VirtualDisplaySpec, PayloadRoundTripsAndIsBase64OfItsJson) {
+    auto s = spec({{1920, 1080}, {1280, 720}});
+    auto payload = s.payload();
+    ASSERT_TRUE(payload);
+    auto json = base64::decode(*payload);
+    ASSERT_TRUE(json);
+    auto parsed = json::parse(toString(*json));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ((*parsed)["size"], json::Json::array({597.7, 336.2}));
+    EXPECT_EQ((*parsed)["modes"][0], (json::Json{{"width", 1920}, {"height", 1080}}));
+    EXPECT_EQ(VirtualDisplaySpec::fromPayload(*payload), s);
+    EXPECT_FALSE(VirtualDisplaySpec::fromPayload(*payload + "\n"));
+}
+
+TEST(VirtualDisplaySpec, LimitsAreInclusiveAtBothEnds) {
+    struct Case {
+        std::vector<Rung> modes;
+        double refresh;
+        bool ok;
+    };
+    std::vector<Rung> many(24, Rung{1, 3072});
+    std::vector<Rung> tooMany(25, Rung{100, 100});
+    for (const auto& c : std::vector<Case>{{many, 60, true},
+                                           {tooMany, 60, false},
+                                           {{}, 60, false},
+                                           {{{3073, 100}}, 60, false},
+                                           {{{100, 3073}}, 60, false},
+                                           {{{0, 100}}, 60, false},
+                                           {{{100, -1}}, 60, false},
+                                           {{{100, 100}}, 1, true},
+                                           {{{100, 100}}, 1000, true},
+                                           {{{100, 100}}, 0.5, false},
+                                           {{{100, 100}}, 1000.5, false},
+                                           {{{100, 100}}, std::nan(""), false}}) {
+        EXPECT_EQ(spec(c.modes, c.refresh).withinLimits(), c.ok) << c.modes.size() << " " << c.refresh;
+    }
+}
+
+TEST(VirtualDisplaySpec, MaximumPixelsTakeWidthAndHeightFromDifferentModes) {
+    auto s = spec({{1920, 1080}, {1280, 1440}});
+    EXPECT_EQ(s.maxPixelsWide(), 3840);
+    EXPECT_EQ(s.maxPixelsHigh(), 2880);
+}
+
+TEST(VirtualDisplaySpec, NonFiniteValuesCannotBeEncoded) {
+    auto s = spec({{100, 100}}, std::numeric_limits<double>::infinity());
+    EXPECT_FALSE(s.payload());
+}
