@@ -92,6 +92,15 @@ TableCheck check(std::string_view text) {
                 fault(line, code, "a backslash that is no line break");
             if (count(cell, "\\n") > 0 && count(key, "\\n") == 0)
                 fault(line, code, "a line break the key lacks");
+            if (key.starts_with("\\n") && !cell.starts_with("\\n"))
+                fault(line, code, "lost the leading line break");
+            if (cell.front() == ' ' || cell.back() == ' ') fault(line, code, "blank at an end");
+            // Names, units and symbols that no translation changes.
+            for (std::string_view kept :
+                 {"Veluna", "HDR", "RGB", "DDC/CI", "ICC", "Hz", "CGError", "macOS", "%@%@%", "\u00D7"})
+                if (cells[0].find(kept) != std::string_view::npos &&
+                    cell.find(kept) == std::string_view::npos)
+                    fault(line, code, "lost " + std::string(kept));
         }
     }
     return out;
@@ -157,6 +166,30 @@ TEST(InterfaceStrings, FormatCheckFindsTranslationFaults) {
              return row(c);
          }(),
          "line 1, ko: a line break the key lacks"},
+        {[&] {
+             auto c = fill("Veluna HDR %@", "Veluna HDR %@");
+             c[7] = "Велуна HDR %@";
+             return row(c);
+         }(),
+         "line 1, ru: lost Veluna"},
+        {[&] {
+             auto c = fill("Desktop area %@%@%", "桌面面积 %@%@%");
+             c[8] = "Área %@ %@ %";
+             return row(c);
+         }(),
+         "line 1, es-ES: lost %@%@%"},
+        {[&] {
+             auto c = fill("\\nClick.", "\\n左键");
+             c[2] = "點按。\\n";
+             return row(c);
+         }(),
+         "line 1, zh-Hant: lost the leading line break"},
+        {[&] {
+             auto c = good;
+             c[10] += " ";
+             return row(c);
+         }(),
+         "line 1, it: blank at an end"},
     };
     for (const auto& c : cases) {
         auto result = check(c.table);
@@ -164,5 +197,36 @@ TEST(InterfaceStrings, FormatCheckFindsTranslationFaults) {
             EXPECT_TRUE(result.faults.empty());
         else
             EXPECT_EQ(result.faults, std::vector<std::string>{c.fault});
+    }
+}
+
+// The palette's search words: every language keeps the Chinese and English words of the key, so a
+// search in either finds the command whatever the interface language (letter case aside).
+TEST(InterfaceStrings, KeywordRowsKeepTheKeyWordsInEveryLanguage) {
+    const auto lower = [](std::string s) {
+        for (auto& ch : s)
+            if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+        return s;
+    };
+    const auto words = [&](const std::string& text) {
+        std::set<std::string> out;
+        for (std::size_t from = 0; from <= text.size();) {
+            auto blank = std::min(text.find(' ', from), text.size());
+            out.insert(lower(text.substr(from, blank - from)));
+            from = blank + 1;
+        }
+        return out;
+    };
+    for (const char* key : {"分辨率 缩放 refresh resolution", "对齐 布局 layout", "HDR ICC 旋转 色彩 预览",
+                            "纯色 坏点 灰阶 test", "亮度 模板 scenes brightness", "brightness 调亮 调暗",
+                            "图标 刷新率 状态栏", "收藏 favorite"}) {
+        const auto row = InterfaceStrings::values().find(key);
+        ASSERT_NE(row, InterfaceStrings::values().end()) << key;
+        for (std::size_t i = 2; i < AppLanguage::supported.size(); ++i) {
+            const auto code = std::string(AppLanguage::supported[i]);
+            const auto cell = words(row->second.at(code));
+            for (const auto& w : words(key))
+                EXPECT_TRUE(cell.count(w)) << code << " lost \"" << w << "\" in " << row->second.at(code);
+        }
     }
 }
