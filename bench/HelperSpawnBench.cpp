@@ -64,8 +64,15 @@ int main(int argc, char** argv) {
         std::printf("floor (loaded, exits 77): peak %ld KiB\n", usage.ru_maxrss);
     }
 
-    VirtualDisplaySpec spec{"Bench (Veluna)", 1,          {597.7, 336.2}, {0.64, 0.33}, {0.3, 0.6}, {0.15, 0.06},
-                            {0.3127, 0.329},  {{1920, 1080}, {1280, 720}, {2560, 1440}}, 60};
+    VirtualDisplaySpec spec{"Bench (Veluna)",
+                            1,
+                            {597.7, 336.2},
+                            {0.64, 0.33},
+                            {0.3, 0.6},
+                            {0.15, 0.06},
+                            {0.3127, 0.329},
+                            {{1920, 1080}, {1280, 720}, {2560, 1440}},
+                            60};
     auto payload = spec.payload().value();
     std::vector<double> ms;
     long peak = 0;
@@ -83,8 +90,8 @@ int main(int argc, char** argv) {
         child->closeInput();
         child->waitForExit(std::chrono::seconds(10));
     }
-    std::printf("spawn -> 4-byte reply over %d runs: median %.2f ms, min %.2f ms, max %.2f ms\n", runs, median(ms),
-                *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
+    std::printf("spawn -> 4-byte reply over %d runs: median %.2f ms, min %.2f ms, max %.2f ms\n", runs,
+                median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
     std::printf("helper child peak resident memory: %ld KiB (%.1f MB)\n", peak, peak / 1024.0);
     server->reset();
     std::filesystem::remove_all(dir);

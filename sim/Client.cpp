@@ -145,29 +145,63 @@ template <auto member, class... A> auto Client::call(std::string_view name, cons
 std::expected<std::vector<DisplayID>, ErrorCode> Client::onlineDisplayList() const {
     return VELUNA_FORWARD(onlineDisplayList);
 }
-bool Client::isOnline(DisplayID d) const { return VELUNA_FORWARD(isOnline, d); }
-bool Client::isActive(DisplayID d) const { return VELUNA_FORWARD(isActive, d); }
-bool Client::isBuiltin(DisplayID d) const { return VELUNA_FORWARD(isBuiltin, d); }
-bool Client::isMain(DisplayID d) const { return VELUNA_FORWARD(isMain, d); }
-DisplayID Client::mirrorsDisplay(DisplayID d) const { return VELUNA_FORWARD(mirrorsDisplay, d); }
-bool Client::isInMirrorSet(DisplayID d) const { return VELUNA_FORWARD(isInMirrorSet, d); }
-platform::Rect Client::bounds(DisplayID d) const { return VELUNA_FORWARD(bounds, d); }
-std::int64_t Client::pixelsWide(DisplayID d) const { return VELUNA_FORWARD(pixelsWide, d); }
-std::int64_t Client::pixelsHigh(DisplayID d) const { return VELUNA_FORWARD(pixelsHigh, d); }
-std::optional<platform::DisplayMode> Client::currentMode(DisplayID d) const { return VELUNA_FORWARD(currentMode, d); }
+bool Client::isOnline(DisplayID d) const {
+    return VELUNA_FORWARD(isOnline, d);
+}
+bool Client::isActive(DisplayID d) const {
+    return VELUNA_FORWARD(isActive, d);
+}
+bool Client::isBuiltin(DisplayID d) const {
+    return VELUNA_FORWARD(isBuiltin, d);
+}
+bool Client::isMain(DisplayID d) const {
+    return VELUNA_FORWARD(isMain, d);
+}
+DisplayID Client::mirrorsDisplay(DisplayID d) const {
+    return VELUNA_FORWARD(mirrorsDisplay, d);
+}
+bool Client::isInMirrorSet(DisplayID d) const {
+    return VELUNA_FORWARD(isInMirrorSet, d);
+}
+platform::Rect Client::bounds(DisplayID d) const {
+    return VELUNA_FORWARD(bounds, d);
+}
+std::int64_t Client::pixelsWide(DisplayID d) const {
+    return VELUNA_FORWARD(pixelsWide, d);
+}
+std::int64_t Client::pixelsHigh(DisplayID d) const {
+    return VELUNA_FORWARD(pixelsHigh, d);
+}
+std::optional<platform::DisplayMode> Client::currentMode(DisplayID d) const {
+    return VELUNA_FORWARD(currentMode, d);
+}
 std::optional<std::vector<platform::DisplayMode>> Client::allModes(DisplayID d) const {
     return VELUNA_FORWARD(allModes, d);
 }
-std::uint32_t Client::vendorNumber(DisplayID d) const { return VELUNA_FORWARD(vendorNumber, d); }
-std::uint32_t Client::modelNumber(DisplayID d) const { return VELUNA_FORWARD(modelNumber, d); }
-std::uint32_t Client::serialNumber(DisplayID d) const { return VELUNA_FORWARD(serialNumber, d); }
-platform::SizeMM Client::screenSize(DisplayID d) const { return VELUNA_FORWARD(screenSize, d); }
-double Client::rotation(DisplayID d) const { return VELUNA_FORWARD(rotation, d); }
-std::optional<std::string> Client::uuid(DisplayID d) const { return VELUNA_FORWARD(uuid, d); }
+std::uint32_t Client::vendorNumber(DisplayID d) const {
+    return VELUNA_FORWARD(vendorNumber, d);
+}
+std::uint32_t Client::modelNumber(DisplayID d) const {
+    return VELUNA_FORWARD(modelNumber, d);
+}
+std::uint32_t Client::serialNumber(DisplayID d) const {
+    return VELUNA_FORWARD(serialNumber, d);
+}
+platform::SizeMM Client::screenSize(DisplayID d) const {
+    return VELUNA_FORWARD(screenSize, d);
+}
+double Client::rotation(DisplayID d) const {
+    return VELUNA_FORWARD(rotation, d);
+}
+std::optional<std::string> Client::uuid(DisplayID d) const {
+    return VELUNA_FORWARD(uuid, d);
+}
 std::optional<platform::Bytes> Client::colorSpaceICCData(DisplayID d) const {
     return VELUNA_FORWARD(colorSpaceICCData, d);
 }
-std::expected<ConfigRef, ErrorCode> Client::beginConfiguration() { return VELUNA_FORWARD(beginConfiguration); }
+std::expected<ConfigRef, ErrorCode> Client::beginConfiguration() {
+    return VELUNA_FORWARD(beginConfiguration);
+}
 ErrorCode Client::configureDisplayWithDisplayMode(ConfigRef c, DisplayID d, const platform::DisplayMode& m) {
     return VELUNA_FORWARD(configureMode, c, d, m);
 }
@@ -180,7 +214,9 @@ ErrorCode Client::configureDisplayMirrorOfDisplay(ConfigRef c, DisplayID d, Disp
 ErrorCode Client::completeConfiguration(ConfigRef c, platform::ConfigureOption option) {
     return VELUNA_FORWARD(completeConfiguration, c, option);
 }
-ErrorCode Client::cancelConfiguration(ConfigRef c) { return VELUNA_FORWARD(cancelConfiguration, c); }
+ErrorCode Client::cancelConfiguration(ConfigRef c) {
+    return VELUNA_FORWARD(cancelConfiguration, c);
+}
 
 platform::CallbackToken Client::registerReconfigurationCallback(platform::ReconfigurationCallback cb) {
     std::lock_guard lock(callbacksMutex_);
@@ -201,7 +237,9 @@ void Client::removeReconfigurationCallback(platform::CallbackToken t) {
 }
 
 // Screens
-std::vector<platform::Screen> Client::screens() const { return VELUNA_FORWARD(screens); }
+std::vector<platform::Screen> Client::screens() const {
+    return VELUNA_FORWARD(screens);
+}
 
 // VirtualDisplays
 std::optional<DisplayID> Client::createVirtualDisplay(const platform::VirtualDisplayDescriptor& d) {
@@ -210,7 +248,9 @@ std::optional<DisplayID> Client::createVirtualDisplay(const platform::VirtualDis
 bool Client::applySettings(DisplayID d, const platform::VirtualDisplaySettings& s) {
     return VELUNA_FORWARD(applySettings, d, s);
 }
-bool Client::removeVirtualDisplay(DisplayID d) { return VELUNA_FORWARD(removeVirtualDisplay, d); }
+bool Client::removeVirtualDisplay(DisplayID d) {
+    return VELUNA_FORWARD(removeVirtualDisplay, d);
+}
 
 // OutputFormats
 std::expected<std::int32_t, ErrorCode> Client::outputModeCount(DisplayID d, std::int32_t mode) const {
@@ -288,7 +328,8 @@ std::expected<void, std::string> launchServer(const SharedWorld& where) {
     std::string said;
     auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (said.find('\n') == std::string::npos && said.size() < 4096) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{status[0], POLLIN, 0};
         int ready = ::poll(&p, 1, int(left.count()));
@@ -302,7 +343,8 @@ std::expected<void, std::string> launchServer(const SharedWorld& where) {
     }
     ::close(status[0]);
     if (said.starts_with(kReady)) return {};
-    while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
+    while (!said.empty() && (said.back() == '\n' || said.back() == ' '))
+        said.pop_back();
     if (said.empty()) said = where.serverExecutable + " did not start";
     return std::unexpected(said);
 }

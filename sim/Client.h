@@ -65,7 +65,8 @@ public:
     std::optional<std::string> uuid(DisplayID d) const override;
     std::optional<platform::Bytes> colorSpaceICCData(DisplayID d) const override;
     std::expected<ConfigRef, ErrorCode> beginConfiguration() override;
-    ErrorCode configureDisplayWithDisplayMode(ConfigRef c, DisplayID d, const platform::DisplayMode& m) override;
+    ErrorCode configureDisplayWithDisplayMode(ConfigRef c, DisplayID d,
+                                              const platform::DisplayMode& m) override;
     ErrorCode configureDisplayOrigin(ConfigRef c, DisplayID d, std::int32_t x, std::int32_t y) override;
     ErrorCode configureDisplayMirrorOfDisplay(ConfigRef c, DisplayID d, DisplayID master) override;
     ErrorCode completeConfiguration(ConfigRef c, platform::ConfigureOption option) override;

@@ -28,7 +28,9 @@ template <class T> struct Codec : json::Codec<T> {};
 template <class T> struct Fields;
 
 template <class T>
-concept PlatformRecord = requires { Fields<T>::list(); };
+concept PlatformRecord = requires {
+    Fields<T>::list();
+};
 
 template <PlatformRecord T> struct Codec<T> {
     static Json encode(const T& value) {
@@ -74,9 +76,11 @@ template <class T> struct Codec<std::optional<T>> {
 
 template <class T, class E> struct Codec<std::expected<T, E>> {
     static Json encode(const std::expected<T, E>& value) {
-        return value ? Json{{"ok", Codec<T>::encode(*value)}} : Json{{"error", Codec<E>::encode(value.error())}};
+        return value ? Json{{"ok", Codec<T>::encode(*value)}}
+                     : Json{{"error", Codec<E>::encode(value.error())}};
     }
-    static Decoded<std::expected<T, E>> decode(const Json& j, const std::string& path, const json::Options& o) {
+    static Decoded<std::expected<T, E>> decode(const Json& j, const std::string& path,
+                                               const json::Options& o) {
         if (j.is_object() && j.contains("ok")) {
             auto v = Codec<T>::decode(j["ok"], json::member(path, "ok"), o);
             if (!v) return std::unexpected(v.error());
@@ -152,7 +156,8 @@ using json::field;
 template <> struct Fields<platform::Rect> {
     using T = platform::Rect;
     static constexpr auto list() {
-        return fields(field("x", &T::x), field("y", &T::y), field("width", &T::width), field("height", &T::height));
+        return fields(field("x", &T::x), field("y", &T::y), field("width", &T::width),
+                      field("height", &T::height));
     }
 };
 template <> struct Fields<platform::SizeMM> {
@@ -167,9 +172,10 @@ template <> struct Fields<platform::DisplayMode> {
     using T = platform::DisplayMode;
     static constexpr auto list() {
         return fields(field("displayID", &T::displayID), field("ioDisplayModeID", &T::ioDisplayModeID),
-                      field("width", &T::width), field("height", &T::height), field("pixelWidth", &T::pixelWidth),
-                      field("pixelHeight", &T::pixelHeight), field("refreshRate", &T::refreshRate),
-                      field("ioFlags", &T::ioFlags), field("usableForDesktop", &T::usableForDesktop));
+                      field("width", &T::width), field("height", &T::height),
+                      field("pixelWidth", &T::pixelWidth), field("pixelHeight", &T::pixelHeight),
+                      field("refreshRate", &T::refreshRate), field("ioFlags", &T::ioFlags),
+                      field("usableForDesktop", &T::usableForDesktop));
     }
 };
 template <> struct Fields<platform::Screen> {
@@ -183,12 +189,15 @@ template <> struct Fields<platform::OutputFormat> {
     using T = platform::OutputFormat;
     static constexpr auto list() {
         return fields(field("bitDepth", &T::bitDepth), field("range", &T::range),
-                      field("transferFunction", &T::transferFunction), field("pixelEncoding", &T::pixelEncoding));
+                      field("transferFunction", &T::transferFunction),
+                      field("pixelEncoding", &T::pixelEncoding));
     }
 };
 template <> struct Fields<platform::OutputModes> {
     using T = platform::OutputModes;
-    static constexpr auto list() { return fields(field("formats", &T::formats), field("activeIndex", &T::activeIndex)); }
+    static constexpr auto list() {
+        return fields(field("formats", &T::formats), field("activeIndex", &T::activeIndex));
+    }
 };
 template <> struct Fields<platform::DisplayProfiles> {
     using T = platform::DisplayProfiles;
@@ -204,8 +213,9 @@ template <> struct Fields<platform::Chromaticity> {
 template <> struct Fields<platform::VirtualDisplayDescriptor> {
     using T = platform::VirtualDisplayDescriptor;
     static constexpr auto list() {
-        return fields(field("name", &T::name), field("vendorID", &T::vendorID), field("productID", &T::productID),
-                      field("serialNumber", &T::serialNumber), field("sizeInMillimeters", &T::sizeInMillimeters),
+        return fields(field("name", &T::name), field("vendorID", &T::vendorID),
+                      field("productID", &T::productID), field("serialNumber", &T::serialNumber),
+                      field("sizeInMillimeters", &T::sizeInMillimeters),
                       field("maxPixelsWide", &T::maxPixelsWide), field("maxPixelsHigh", &T::maxPixelsHigh),
                       field("redPrimary", &T::redPrimary), field("greenPrimary", &T::greenPrimary),
                       field("bluePrimary", &T::bluePrimary), field("whitePoint", &T::whitePoint));
@@ -214,7 +224,8 @@ template <> struct Fields<platform::VirtualDisplayDescriptor> {
 template <> struct Fields<platform::VirtualDisplayMode> {
     using T = platform::VirtualDisplayMode;
     static constexpr auto list() {
-        return fields(field("width", &T::width), field("height", &T::height), field("refreshRate", &T::refreshRate));
+        return fields(field("width", &T::width), field("height", &T::height),
+                      field("refreshRate", &T::refreshRate));
     }
 };
 template <> struct Fields<platform::VirtualDisplaySettings> {

@@ -95,11 +95,13 @@ template <class Tuple> Json encodeArguments(std::string_view name, const Tuple& 
 
 template <class Tuple, std::size_t... I>
 Decoded<Tuple> decodeArguments(const Json& message, std::index_sequence<I...>) {
-    if (!message.is_array() || message.size() != sizeof...(I) + 1) return json::fail("", "wrong number of arguments");
+    if (!message.is_array() || message.size() != sizeof...(I) + 1)
+        return json::fail("", "wrong number of arguments");
     Tuple out;
     std::optional<DecodeError> error;
     [[maybe_unused]] auto take = [&](auto& slot, std::size_t index) {
-        auto v = decode<std::remove_cvref_t<decltype(slot)>>(message[index + 1], "[" + std::to_string(index) + "]");
+        auto v = decode<std::remove_cvref_t<decltype(slot)>>(message[index + 1],
+                                                             "[" + std::to_string(index) + "]");
         if (!v) return error = v.error(), false;
         slot = std::move(*v);
         return true;
@@ -110,11 +112,11 @@ Decoded<Tuple> decodeArguments(const Json& message, std::index_sequence<I...>) {
 }
 
 // Runs one forwarded call on the world for `who`: the encoded result, or why the message was bad.
-template <auto member>
-Decoded<Json> serveCall(World& world, World::Identity who, const Json& message) {
+template <auto member> Decoded<Json> serveCall(World& world, World::Identity who, const Json& message) {
     using C = Call<decltype(member)>;
     using Arguments = typename C::Arguments;
-    auto arguments = decodeArguments<Arguments>(message, std::make_index_sequence<std::tuple_size_v<Arguments>>());
+    auto arguments =
+        decodeArguments<Arguments>(message, std::make_index_sequence<std::tuple_size_v<Arguments>>());
     if (!arguments) return std::unexpected(arguments.error());
     return std::apply(
         [&](auto&... a) {

@@ -75,7 +75,8 @@ Server::~Server() {
 
 std::size_t Server::connectionCount() const {
     std::lock_guard lock(mutex_);
-    return std::size_t(std::count_if(peers_.begin(), peers_.end(), [](const auto& p) { return !p->finished; }));
+    return std::size_t(
+        std::count_if(peers_.begin(), peers_.end(), [](const auto& p) { return !p->finished; }));
 }
 
 void Server::acceptLoop() {

@@ -95,7 +95,9 @@ protected:
         }
     }
 
-    std::vector<platform::DisplayID> online() { return client->onlineDisplayList().value_or(std::vector<platform::DisplayID>{}); }
+    std::vector<platform::DisplayID> online() {
+        return client->onlineDisplayList().value_or(std::vector<platform::DisplayID>{});
+    }
     bool isOnline(platform::DisplayID d) {
         auto list = online();
         return std::find(list.begin(), list.end(), d) != list.end();

@@ -21,8 +21,15 @@ using namespace std::chrono_literals;
 namespace {
 
 VirtualDisplaySpec spec(std::vector<Rung> modes = {{1920, 1080}, {1280, 1440}}, double refresh = 60) {
-    return {"Corvid QH27 (Veluna)", 7,         {597.7, 336.2}, {0.64, 0.33}, {0.3, 0.6}, {0.15, 0.06},
-            {0.3127, 0.329},        std::move(modes), refresh};
+    return {"Corvid QH27 (Veluna)",
+            7,
+            {597.7, 336.2},
+            {0.64, 0.33},
+            {0.3, 0.6},
+            {0.15, 0.06},
+            {0.3127, 0.329},
+            std::move(modes),
+            refresh};
 }
 
 std::string payloadOf(const std::string& text) {
@@ -44,8 +51,8 @@ protected:
 
     // Starts a helper child and waits for its answer (the display ID, or none).
     template <class Payload>
-    std::optional<std::uint32_t> start(const Payload& payload,
-                                       std::optional<std::string> executable = ChildProcess::ownExecutable()) {
+    std::optional<std::uint32_t>
+    start(const Payload& payload, std::optional<std::string> executable = ChildProcess::ownExecutable()) {
         auto helper = VirtualDisplayHelper::make(scheduler, std::move(executable));
         helpers.push_back(helper);
         std::optional<std::optional<std::uint32_t>> answer;
@@ -115,7 +122,8 @@ TEST_F(HelperProcess, EachRefusalHasItsExitStatusAndLeavesNothingBehind) {
         {"a side of 0", *spec({{1280, 0}}).payload(), kExitBadPayload},
         {"0.5 Hz", *spec({{1280, 720}}, 0.5).payload(), kExitBadPayload},
         {"1000.5 Hz", *spec({{1280, 720}}, 1000.5).payload(), kExitBadPayload},
-        {"creation refused", *spec().payload(), kExitNotCreated, [&] { world->refuseVirtualDisplayCreation(true); }},
+        {"creation refused", *spec().payload(), kExitNotCreated,
+         [&] { world->refuseVirtualDisplayCreation(true); }},
         {"settings refused", *spec().payload(), kExitSettingsRefused,
          [&] {
              world->refuseVirtualDisplayCreation(false);
@@ -145,8 +153,8 @@ TEST_F(HelperProcess, LimitsAreInclusive) {
 TEST_F(HelperProcess, ChildStartedFromAShellExits77Silently) {
     auto own = ChildProcess::ownExecutable();
     ASSERT_TRUE(own);
-    auto shell = ChildProcess::spawn("/bin/sh", {"-c", "\"$0\" --virtual-helper \"$1\"; exit $?", *own,
-                                                 *spec().payload()});
+    auto shell = ChildProcess::spawn(
+        "/bin/sh", {"-c", "\"$0\" --virtual-helper \"$1\"; exit $?", *own, *spec().payload()});
     ASSERT_TRUE(shell);
     shell->closeInput();
     EXPECT_EQ(shell->readOutput(1), "");

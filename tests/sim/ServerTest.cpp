@@ -35,7 +35,8 @@ struct TempDir {
 class ServedWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto spec = sim::readWorldFile(std::string(VELUNA_SOURCE_DIR) + "/tests/sim/worlds/two-monitors.json");
+        auto spec =
+            sim::readWorldFile(std::string(VELUNA_SOURCE_DIR) + "/tests/sim/worlds/two-monitors.json");
         ASSERT_TRUE(spec) << spec.error();
         world = std::make_unique<World>(std::move(*spec));
         auto s = sim::Server::listen(*world, socket);
@@ -179,7 +180,9 @@ TEST_F(ServedWorld, ABadMessageEndsOnlyItsOwnConnection) {
     auto client = connect();
     ASSERT_TRUE(client);
     auto raw = [&] { return sim::connectSocket(socket).value(); };
-    auto send = [](int fd, const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); };
+    auto send = [](int fd, const std::string& bytes) {
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    };
     auto frame = [](const std::string& body) {
         std::string f(4, '\0');
         for (int i = 0; i < 4; ++i)
