@@ -1,10 +1,14 @@
 #include "app/ProcessEntry.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include <unistd.h>
 
 #include "core/ChildProcess.h"
+#include "core/RunLoop.h"
+#include "engine/virtual/VirtualDisplayHelper.h"
+#include "sim/Client.h"
 
 namespace veluna {
 namespace {
@@ -78,6 +82,35 @@ int runProcessEntry(const std::vector<std::string>& args, const Roles& roles) {
         break;
     }
     return roles.application();
+}
+
+Roles processRoles() {
+    Roles roles;
+    roles.mirrorCheck = [](std::uint32_t, Rung) {
+        std::fputs("veluna: mirror-check is not built yet.\n", stderr);
+        return 1;
+    };
+    roles.virtualHelper = [](const std::string& payload) -> int {
+        RunLoop loop;
+        std::unique_ptr<sim::Client> system; // kept for the life of the display
+        VirtualDisplayHelper::serve(
+            payload,
+            [&]() -> platform::VirtualDisplays* {
+                auto client = sim::connectPlatform();
+                if (!client) {
+                    std::fprintf(stderr, "veluna: no simulated display system: %s\n", client.error().c_str());
+                    return nullptr;
+                }
+                system = std::move(*client);
+                return system->platform().virtualDisplays;
+            },
+            loop);
+    };
+    roles.application = [] {
+        std::fputs("veluna: the application is not built yet.\n", stderr);
+        return 1;
+    };
+    return roles;
 }
 
 } // namespace veluna

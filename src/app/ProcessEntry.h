@@ -39,6 +39,10 @@ struct Roles {
 
 inline constexpr int kExitNotOurParent = 77;
 
+// The roles as this program runs them. The helper role connects to the shared simulated Mac and
+// serves its payload; it creates no Qt application object.
+Roles processRoles();
+
 // Decides the role and runs it. A helper child not started by this executable exits 77 at once,
 // before its payload is looked at.
 int runProcessEntry(const std::vector<std::string>& args, const Roles& roles);

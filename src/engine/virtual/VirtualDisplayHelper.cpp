@@ -1,8 +1,15 @@
 #include "engine/virtual/VirtualDisplayHelper.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <thread>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include "core/Log.h"
+#include "core/RunLoop.h"
 
 namespace veluna {
 
@@ -75,6 +82,86 @@ void VirtualDisplayHelper::answered(std::uint32_t id) {
 
 void VirtualDisplayHelper::stop() {
     if (process_) process_->closeInput();
+}
+
+} // namespace veluna
+
+// ---------------------------------------------------------------- the child
+
+namespace veluna {
+
+namespace {
+// The program's own virtual displays are recognised by these numbers.
+constexpr std::uint32_t kVirtualVendorID = 0x5645;
+constexpr std::uint32_t kVirtualProductID = 0x4C55;
+
+[[noreturn]] void end(int status) {
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+platform::Chromaticity chromaticity(const Point& p) {
+    return {p.x, p.y};
+}
+} // namespace
+
+void VirtualDisplayHelper::serve(const std::string& payload, const ConnectDisplays& connect, RunLoop& loop) {
+    // Only the 4-byte reply may ever reach standard output: keep a private copy of it for the
+    // reply and point descriptor 1 at standard error before anything else runs, so that no stray
+    // print (ours, a library's, or a process started from here) can reach the parent.
+    int reply = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (reply < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) end(kExitBadPayload);
+    // A parent that went away shows as a failed write, not as a signal.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    auto spec = VirtualDisplaySpec::fromPayload(payload);
+    if (!spec) end(kExitBadPayload);
+
+    platform::VirtualDisplayDescriptor descriptor;
+    descriptor.name = spec->name;
+    descriptor.vendorID = kVirtualVendorID;
+    descriptor.productID = kVirtualProductID;
+    descriptor.serialNumber = spec->serial;
+    descriptor.sizeInMillimeters = {spec->size.width, spec->size.height};
+    // Within 2 x 3072: the limits were checked.
+    descriptor.maxPixelsWide = std::uint32_t(spec->maxPixelsWide());
+    descriptor.maxPixelsHigh = std::uint32_t(spec->maxPixelsHigh());
+    descriptor.redPrimary = chromaticity(spec->red);
+    descriptor.greenPrimary = chromaticity(spec->green);
+    descriptor.bluePrimary = chromaticity(spec->blue);
+    descriptor.whitePoint = chromaticity(spec->white);
+
+    platform::VirtualDisplays* displays = connect();
+    if (!displays) end(kExitNotCreated);
+    auto id = displays->createVirtualDisplay(descriptor);
+    if (!id || *id == 0) end(kExitNotCreated);
+
+    platform::VirtualDisplaySettings settings;
+    settings.hiDPI = 1;
+    for (const auto& m : spec->modes)
+        settings.modes.push_back({std::uint32_t(m.width), std::uint32_t(m.height), spec->refresh});
+    if (!displays->applySettings(*id, settings)) end(kExitSettingsRefused);
+
+    const unsigned char bytes[4] = {std::uint8_t(*id), std::uint8_t(*id >> 8), std::uint8_t(*id >> 16),
+                                    std::uint8_t(*id >> 24)};
+    ssize_t written;
+    while ((written = ::write(reply, bytes, 4)) < 0 && errno == EINTR) {
+    }
+    // A parent that is gone cannot use the display: it goes with this process.
+    if (written != 4) end(kExitNotCreated);
+    ::close(reply);
+
+    // The display lives until our input ends: the parent closed it, or the parent is gone.
+    std::thread([&loop] {
+        char buffer[256];
+        while (true) {
+            ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n == 0 || (n < 0 && errno != EINTR)) break;
+        }
+        loop.post([] { end(kExitDone); });
+    }).detach();
+    loop.run();
+    end(kExitDone); // nothing ends the loop but the watch
 }
 
 } // namespace veluna

@@ -1,5 +1,6 @@
 #pragma once
-// The parent side of one helper child that hosts one virtual display.
+// One helper child that hosts one virtual display: the parent side (this object) and the child's
+// whole life (`serve`).
 //
 // The child is this executable started with "--virtual-helper" and the spec's payload. It answers with
 // the new display's ID as 4 little-endian bytes on its standard output and keeps the display until its
@@ -15,8 +16,17 @@
 #include "core/ChildProcess.h"
 #include "engine/virtual/VirtualDisplaySpec.h"
 #include "veluna/platform/Scheduler.h"
+#include "veluna/platform/VirtualDisplays.h"
 
 namespace veluna {
+
+class RunLoop;
+
+// Exit statuses of the helper child.
+inline constexpr int kExitDone = 0;            // its input ended after the display was announced
+inline constexpr int kExitBadPayload = 1;      // not base64, not a spec, or a limit broken
+inline constexpr int kExitNotCreated = 2;      // the system refused to create the display
+inline constexpr int kExitSettingsRefused = 3; // the system refused the display's modes
 
 class VirtualDisplayHelper : public std::enable_shared_from_this<VirtualDisplayHelper> {
 public:
@@ -37,6 +47,13 @@ public:
     void start(const std::string& payload, Completion completion);
     // Closes the child's input, so that it removes its display and ends. Idempotent.
     void stop();
+
+    // The child's side: decodes the payload, creates the display through the virtual displays that
+    // `connect` gives (none: the system is unreachable, which counts as a refusal), announces its ID
+    // and keeps it until standard input ends. Never returns: ends the process with a status above.
+    // `loop` is the process's main queue.
+    using ConnectDisplays = std::function<platform::VirtualDisplays*()>;
+    [[noreturn]] static void serve(const std::string& payload, const ConnectDisplays& connect, RunLoop& loop);
 
     // The child, once launched (tests watch its exit).
     std::shared_ptr<ChildProcess> process() const { return process_; }

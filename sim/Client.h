@@ -1,0 +1,147 @@
+#pragma once
+// One process's connection to the world's server, behind the same platform interfaces as the
+// in-process world: engine code cannot tell the two apart.
+//
+// Calls are synchronous round trips, one at a time. A reader thread routes each reply to its
+// caller and hands reconfiguration events to an event thread, which runs the callbacks (they only
+// queue work). When the server is gone every call fails with the platform's failure values
+// (kErrorInvalidConnection, false, none, empty) instead of hanging.
+
+#include <condition_variable>
+#include <deque>
+#include <expected>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/Json.h"
+#include "sim/Socket.h"
+#include "sim/World.h"
+
+namespace veluna::sim {
+
+class Client final : public platform::DisplayServices,
+                     public platform::Screens,
+                     public platform::VirtualDisplays,
+                     public platform::OutputFormats,
+                     public platform::ColorProfiles,
+                     public platform::DisplayList {
+public:
+    // Connects to the server at `path`; fails when none answers there or it runs as another user.
+    static std::expected<std::unique_ptr<Client>, std::string> connect(const std::string& path);
+    // The same over a socket already connected to `path`.
+    static std::expected<std::unique_ptr<Client>, std::string> adopt(int fd, const std::string& path);
+    // Closing the connection ends this process's identity in the world.
+    ~Client() override;
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    platform::Platform platform() { return {this, this, this, this, this, this}; }
+    // False once the server has gone away.
+    bool connected() const;
+    pid_t serverPid() const { return server_.pid; }
+
+    // DisplayServices
+    std::expected<std::vector<DisplayID>, ErrorCode> onlineDisplayList() const override;
+    bool isOnline(DisplayID d) const override;
+    bool isActive(DisplayID d) const override;
+    bool isBuiltin(DisplayID d) const override;
+    bool isMain(DisplayID d) const override;
+    DisplayID mirrorsDisplay(DisplayID d) const override;
+    bool isInMirrorSet(DisplayID d) const override;
+    platform::Rect bounds(DisplayID d) const override;
+    std::int64_t pixelsWide(DisplayID d) const override;
+    std::int64_t pixelsHigh(DisplayID d) const override;
+    std::optional<platform::DisplayMode> currentMode(DisplayID d) const override;
+    std::optional<std::vector<platform::DisplayMode>> allModes(DisplayID d) const override;
+    std::uint32_t vendorNumber(DisplayID d) const override;
+    std::uint32_t modelNumber(DisplayID d) const override;
+    std::uint32_t serialNumber(DisplayID d) const override;
+    platform::SizeMM screenSize(DisplayID d) const override;
+    double rotation(DisplayID d) const override;
+    std::optional<std::string> uuid(DisplayID d) const override;
+    std::optional<platform::Bytes> colorSpaceICCData(DisplayID d) const override;
+    std::expected<ConfigRef, ErrorCode> beginConfiguration() override;
+    ErrorCode configureDisplayWithDisplayMode(ConfigRef c, DisplayID d,
+                                              const platform::DisplayMode& m) override;
+    ErrorCode configureDisplayOrigin(ConfigRef c, DisplayID d, std::int32_t x, std::int32_t y) override;
+    ErrorCode configureDisplayMirrorOfDisplay(ConfigRef c, DisplayID d, DisplayID master) override;
+    ErrorCode completeConfiguration(ConfigRef c, platform::ConfigureOption option) override;
+    ErrorCode cancelConfiguration(ConfigRef c) override;
+    platform::CallbackToken registerReconfigurationCallback(platform::ReconfigurationCallback cb) override;
+    void removeReconfigurationCallback(platform::CallbackToken t) override;
+
+    // Screens
+    std::vector<platform::Screen> screens() const override;
+
+    // VirtualDisplays
+    std::optional<DisplayID> createVirtualDisplay(const platform::VirtualDisplayDescriptor& d) override;
+    bool applySettings(DisplayID d, const platform::VirtualDisplaySettings& s) override;
+    bool removeVirtualDisplay(DisplayID d) override;
+
+    // OutputFormats
+    std::expected<std::int32_t, ErrorCode> outputModeCount(DisplayID d, std::int32_t mode) const override;
+    std::expected<platform::OutputModes, ErrorCode> outputModes(DisplayID d, std::int32_t mode,
+                                                                std::int32_t capacity) const override;
+    ErrorCode configureOutputMode(ConfigRef c, DisplayID d, const platform::OutputFormat& f) override;
+
+    // ColorProfiles
+    std::optional<platform::DisplayProfiles> deviceInfo(const std::string& uuid) const override;
+    bool setCustomProfiles(const std::string& uuid,
+                           const std::map<std::string, std::optional<std::string>>& profiles) override;
+
+    // DisplayList
+    std::expected<std::vector<DisplayID>, ErrorCode> displayList(std::size_t maximum) const override;
+    ErrorCode configureDisplayEnabled(ConfigRef c, DisplayID d, bool enabled) override;
+
+private:
+    Client(int fd, PeerCredentials server);
+    template <auto member, class... A> auto call(std::string_view name, const A&... arguments) const;
+    // The reply's result; none when the server is gone or refused the call.
+    std::optional<json::Json> roundTrip(const json::Json& request) const;
+    void readLoop();
+    void eventLoop();
+
+    int fd_;
+    PeerCredentials server_;
+
+    mutable std::mutex callMutex_; // one round trip at a time
+    mutable std::mutex replyMutex_;
+    mutable std::condition_variable replyArrived_;
+    mutable std::optional<json::Json> reply_;
+    bool broken_ = false;
+
+    std::mutex eventsMutex_;
+    std::condition_variable eventsChanged_;
+    std::deque<std::pair<DisplayID, std::uint32_t>> events_;
+    bool stopping_ = false;
+
+    std::recursive_mutex callbacksMutex_; // held while callbacks run
+    std::map<platform::CallbackToken, platform::ReconfigurationCallback> callbacks_;
+    platform::CallbackToken nextCallback_ = 1;
+    bool subscribed_ = false;
+
+    std::thread eventThread_;
+    std::thread reader_;
+};
+
+// Where the shared simulated Mac is and how to start it when no server answers.
+struct SharedWorld {
+    std::string socketPath;
+    std::string serverExecutable;         // the server program
+    std::optional<std::string> worldFile; // none: the built-in world
+
+    // socketPath(), the `velunasim` program beside this executable, and $VELUNA_WORLD.
+    static std::expected<SharedWorld, std::string> fromEnvironment();
+};
+
+// The platform of this process: a connection to the shared simulated Mac. With no server
+// answering, one is started first, detached, so that it outlives this process; concurrent starts
+// share one server. The error text says what went wrong.
+std::expected<std::unique_ptr<Client>, std::string> connectPlatform(const SharedWorld& where);
+std::expected<std::unique_ptr<Client>, std::string> connectPlatform();
+
+} // namespace veluna::sim

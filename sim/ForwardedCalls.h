@@ -1,0 +1,131 @@
+#pragma once
+// The calls a client forwards to the world's server, in one table.
+//
+// Each entry names a World member; everything else follows from that member's signature: const
+// members are queries, the others take the caller's identity first (the server supplies it from
+// the connection, never the client). The client sends [name, arguments...] and the server answers
+// with the encoded result. Adding a call is one line here and one override in the client.
+//
+// The reconfiguration callback is not in the table: registering one subscribes the connection to
+// events, which the server pushes as separate messages.
+
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include "sim/Codecs.h"
+#include "sim/World.h"
+
+#define VELUNA_SIM_FORWARDED_CALLS(X)                                                                        \
+    X(onlineDisplayList)                                                                                     \
+    X(isOnline)                                                                                              \
+    X(isActive)                                                                                              \
+    X(isBuiltin)                                                                                             \
+    X(isMain)                                                                                                \
+    X(mirrorsDisplay)                                                                                        \
+    X(isInMirrorSet)                                                                                         \
+    X(bounds)                                                                                                \
+    X(pixelsWide)                                                                                            \
+    X(pixelsHigh)                                                                                            \
+    X(currentMode)                                                                                           \
+    X(allModes)                                                                                              \
+    X(vendorNumber)                                                                                          \
+    X(modelNumber)                                                                                           \
+    X(serialNumber)                                                                                          \
+    X(screenSize)                                                                                            \
+    X(rotation)                                                                                              \
+    X(uuid)                                                                                                  \
+    X(colorSpaceICCData)                                                                                     \
+    X(screens)                                                                                               \
+    X(displayList)                                                                                           \
+    X(outputModeCount)                                                                                       \
+    X(outputModes)                                                                                           \
+    X(deviceInfo)                                                                                            \
+    X(beginConfiguration)                                                                                    \
+    X(configureMode)                                                                                         \
+    X(configureOrigin)                                                                                       \
+    X(configureMirror)                                                                                       \
+    X(configureEnabled)                                                                                      \
+    X(configureOutputMode)                                                                                   \
+    X(completeConfiguration)                                                                                 \
+    X(cancelConfiguration)                                                                                   \
+    X(createVirtualDisplay)                                                                                  \
+    X(applySettings)                                                                                         \
+    X(removeVirtualDisplay)                                                                                  \
+    X(setCustomProfiles)
+
+namespace veluna::sim::wire {
+
+template <class F> struct Call;
+// A query: every parameter comes from the client.
+template <class R, class... A> struct Call<R (World::*)(A...) const> {
+    using Result = R;
+    using Arguments = std::tuple<std::remove_cvref_t<A>...>;
+    static constexpr bool takesIdentity = false;
+};
+// A call made by one identity: the first parameter is the connection's.
+template <class R, class... A> struct Call<R (World::*)(World::Identity, A...)> {
+    using Result = R;
+    using Arguments = std::tuple<std::remove_cvref_t<A>...>;
+    static constexpr bool takesIdentity = true;
+};
+
+// What a call returns when the server cannot be reached: the platform's failure for its type.
+template <class R> R unreachable() {
+    if constexpr (std::is_same_v<R, platform::ErrorCode>)
+        return platform::kErrorInvalidConnection;
+    else if constexpr (requires { typename R::error_type; })
+        return R(std::unexpect, platform::kErrorInvalidConnection);
+    else
+        return R{};
+}
+
+template <class Tuple, std::size_t... I> Json encodeTuple(const Tuple& t, std::index_sequence<I...>) {
+    Json out = Json::array();
+    (out.push_back(encode(std::get<I>(t))), ...);
+    return out;
+}
+
+// Arguments travel as a JSON array after the call's name.
+template <class Tuple> Json encodeArguments(std::string_view name, const Tuple& arguments) {
+    Json out = encodeTuple(arguments, std::make_index_sequence<std::tuple_size_v<Tuple>>());
+    out.insert(out.begin(), std::string(name));
+    return out;
+}
+
+template <class Tuple, std::size_t... I>
+Decoded<Tuple> decodeArguments(const Json& message, std::index_sequence<I...>) {
+    if (!message.is_array() || message.size() != sizeof...(I) + 1)
+        return json::fail("", "wrong number of arguments");
+    Tuple out;
+    std::optional<DecodeError> error;
+    [[maybe_unused]] auto take = [&](auto& slot, std::size_t index) {
+        auto v = decode<std::remove_cvref_t<decltype(slot)>>(message[index + 1],
+                                                             "[" + std::to_string(index) + "]");
+        if (!v) return error = v.error(), false;
+        slot = std::move(*v);
+        return true;
+    };
+    static_cast<void>((take(std::get<I>(out), I) && ...));
+    if (error) return std::unexpected(*error);
+    return out;
+}
+
+// Runs one forwarded call on the world for `who`: the encoded result, or why the message was bad.
+template <auto member> Decoded<Json> serveCall(World& world, World::Identity who, const Json& message) {
+    using C = Call<decltype(member)>;
+    using Arguments = typename C::Arguments;
+    auto arguments =
+        decodeArguments<Arguments>(message, std::make_index_sequence<std::tuple_size_v<Arguments>>());
+    if (!arguments) return std::unexpected(arguments.error());
+    return std::apply(
+        [&](auto&... a) {
+            if constexpr (C::takesIdentity)
+                return encode((world.*member)(who, a...));
+            else
+                return encode((world.*member)(a...));
+        },
+        *arguments);
+}
+
+} // namespace veluna::sim::wire

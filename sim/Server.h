@@ -1,0 +1,50 @@
+#pragma once
+// The world's server: one simulated Mac shared by every process of this user.
+//
+// Each accepted connection is one process and its identity in the world: what it owns goes with it
+// when the connection closes, whether the process ended its calls or was killed. Requests are
+// answered in order, one reply each; reconfiguration events are pushed to every connection that
+// subscribed, as separate messages.
+
+#include <cstddef>
+#include <expected>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "sim/World.h"
+
+namespace veluna::sim {
+
+class Server {
+public:
+    // Serves `world` (which must outlive the server) on a new socket at `path`.
+    static std::expected<std::unique_ptr<Server>, std::string> listen(World& world, const std::string& path);
+    // Stops accepting, ends every connection (as if its process had ended) and removes the socket.
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Connections open right now.
+    std::size_t connectionCount() const;
+
+private:
+    struct Peer;
+    Server(World& world, std::string path, int listener);
+    void acceptLoop();
+    void serve(Peer& peer);
+    bool handle(Peer& peer, const json::Json& message);
+
+    World& world_;
+    std::string path_;
+    int listener_;
+    mutable std::mutex mutex_; // peers_, stopping_
+    std::list<std::unique_ptr<Peer>> peers_;
+    bool stopping_ = false;
+    std::thread acceptor_;
+};
+
+} // namespace veluna::sim
