@@ -79,6 +79,7 @@ TEST(ManualScheduler, WorkPostedFromAnotherThreadIsRunByTheDriver) {
 
 TEST(RunLoop, ServesPostedDelayedAndQueueWorkUntilQuit) {
     RunLoop loop;
+    const auto start = loop.now();
     std::vector<int> order;
     auto q = loop.serialQueue("worker");
     loop.after(30ms, [&] { order.push_back(3); });
@@ -93,7 +94,6 @@ TEST(RunLoop, ServesPostedDelayedAndQueueWorkUntilQuit) {
         });
     });
     loop.after(60ms, [&] { loop.quit(7); });
-    auto start = loop.now();
     EXPECT_EQ(loop.run(), 7);
     EXPECT_GE(loop.now() - start, Duration(60ms));
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
