@@ -30,7 +30,7 @@ bool sameTiming(const DisplayMode& a, const DisplayMode& b) {
 
 DisplayProfiles World::registration(const Display& d) {
     DisplayProfiles p{{}, {}, "1"};
-    if (!d.factoryICC.empty()) p.factory["1"] = "/Library/ColorSync/Profiles/Displays/" + d.uuid + ".icc";
+    if (!d.factoryICC.empty()) p.factory["1"] = "/Library/Display Profiles/" + d.uuid + ".icc";
     return p;
 }
 

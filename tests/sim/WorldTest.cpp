@@ -630,3 +630,19 @@ TEST(World, FactoryProfilesCarryTheDisplaysPrimaries) {
     ASSERT_TRUE(app->applySettings(id, {1, {{100, 50, 60}}}));
     EXPECT_NEAR(chromaticity(app->colorSpaceICCData(id).value(), "rXYZ").first, 0.64, 1e-4);
 }
+
+TEST(World, NoCallbackRunsOnceItsProcessHasEnded) {
+    auto world = testWorld();
+    auto app = world->connect("app");
+    for (int round = 0; round < 50; ++round) {
+        auto helper = world->connect("helper");
+        auto count = std::make_unique<std::atomic<int>>(0);
+        helper->registerReconfigurationCallback([c = count.get()](DisplayID, std::uint32_t) { ++*c; });
+        auto mode = modeWithID(*app, kLeft, round % 2 ? 10 : 11);
+        configure(*app, [&](ConfigRef c) { return app->configureDisplayWithDisplayMode(c, kLeft, mode); });
+        helper.reset(); // may race the delivery of that burst
+        count.reset();  // a late callback would now touch freed memory
+    }
+    world->flushEvents();
+    SUCCEED();
+}
