@@ -481,6 +481,10 @@ ErrorCode World::completeConfiguration(Identity who, ConfigRef c, ConfigureOptio
             if (master) flags[master] |= kDisplayMirrorFlag;
             if (d->mirrorOf) flags[d->mirrorOf] |= kDisplayUnMirrorFlag;
             d->mirrorOf = master;
+            if (const Display* m = find(master); m && m->owner)
+                rememberedMirrors_[d->uuid] = m->uuid;
+            else if (master == kNullDisplay)
+                rememberedMirrors_.erase(d->uuid);
             break;
         }
         case Change::setFormat: {
@@ -692,7 +696,18 @@ std::optional<DisplayID> World::createVirtualDisplay(Identity who, const Virtual
     d.factoryICC = makeDisplayProfile(d.name, primaries);
     profiles_.try_emplace(d.uuid, registration(d));
     displays_.push_back(std::move(d));
-    Flags flags{{displays_.back().id, kDisplayAddFlag | kDisplayEnabledFlag}};
+    const Display& added = displays_.back();
+    Flags flags{{added.id, kDisplayAddFlag | kDisplayEnabledFlag}};
+    for (auto& o : displays_) {
+        auto remembered = rememberedMirrors_.find(o.uuid);
+        if (remembered == rememberedMirrors_.end() || remembered->second != added.uuid) continue;
+        bool hasMirrors = std::any_of(displays_.begin(), displays_.end(),
+                                      [&](const Display& m) { return m.mirrorOf == o.id; });
+        if (!o.connected || !o.enabled || o.mirrorOf || hasMirrors || o.owner) continue;
+        o.mirrorOf = added.id;
+        flags[o.id] |= kDisplayMirrorFlag;
+        flags[added.id] |= kDisplayMirrorFlag;
+    }
     normalise(flags, {});
     raise(flags);
     return displays_.back().id;
@@ -758,7 +773,7 @@ bool World::setCustomProfiles(Identity, const std::string& uuid,
     }
     std::lock_guard lock(mutex_);
     auto it = profiles_.find(uuid);
-    if (it == profiles_.end()) return false;
+    if (it == profiles_.end() || refuseProfiles_) return false;
     for (const auto& [id, path] : profiles) {
         if (path) {
             it->second.custom[id] = *path;
@@ -834,6 +849,11 @@ void World::setNotSticking(const std::string& uuid, bool on) {
     else
         notSticking_.erase(uuid);
 }
+void World::refuseCustomProfiles(bool on) {
+    std::lock_guard lock(mutex_);
+    refuseProfiles_ = on;
+}
+
 void World::refuseVirtualDisplayCreation(bool on) {
     std::lock_guard lock(mutex_);
     refuseCreation_ = on;
