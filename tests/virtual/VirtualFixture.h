@@ -36,7 +36,8 @@ public:
 
     PhysicalDisplay physical(platform::DisplayID id) const { return Displays::describe(system, id).value(); }
     platform::DisplayMode modeWithID(platform::DisplayID d, std::int32_t io) const {
-        for (const auto& m : system.displays->allModes(d).value())
+        auto modes = system.displays->allModes(d).value(); // kept: the loop must not run over a temporary
+        for (const auto& m : modes)
             if (m.ioDisplayModeID == io) return m;
         throw std::runtime_error("no such mode");
     }
