@@ -84,7 +84,7 @@ std::optional<Primaries> primaries(std::span<const std::uint8_t> bytes) {
         adapt = *inv;
     }
 
-    std::array<Point, 4> points;
+    std::array<platform::Chromaticity, 4> points;
     constexpr std::array<std::string_view, 4> names{"rXYZ", "gXYZ", "bXYZ", "wtpt"};
     for (std::size_t k = 0; k < names.size(); ++k) {
         const Range* r = tag(names[k]);

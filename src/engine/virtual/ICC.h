@@ -6,12 +6,13 @@
 #include <optional>
 #include <span>
 
-#include "engine/model/Geometry.h"
+#include "veluna/platform/VirtualDisplays.h"
 
 namespace veluna::ICC {
 
+// Plain values only, so that the parser builds on its own (the fuzz target).
 struct Primaries {
-    Point red, green, blue, white; // CIE 1931 xy
+    platform::Chromaticity red, green, blue, white; // CIE 1931 xy
     bool operator==(const Primaries&) const = default;
 };
 

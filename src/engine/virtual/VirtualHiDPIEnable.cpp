@@ -141,10 +141,11 @@ void VirtualHiDPI::enable(const PhysicalDisplay& physical, std::optional<Rung> r
                     ? physical.sizeInMillimeters
                     : Size{598, 336};
     if (auto p = ICC::primaries(a->profile->data)) {
-        spec.red = p->red;
-        spec.green = p->green;
-        spec.blue = p->blue;
-        spec.white = p->white;
+        auto point = [](const platform::Chromaticity& c) { return Point{c.x, c.y}; };
+        spec.red = point(p->red);
+        spec.green = point(p->green);
+        spec.blue = point(p->blue);
+        spec.white = point(p->white);
     } else {
         spec.red = kSRGBRed;
         spec.green = kSRGBGreen;
