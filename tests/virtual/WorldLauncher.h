@@ -4,6 +4,7 @@
 // and answers on the main queue. Stopping the host ends that identity, which removes the display.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,7 @@ public:
             id.reset();
         }
         if (!id) host->connection.reset();
+        if (id) hosts_[*id] = host;
         auto report = [completion = std::move(completion), id] { completion(id); };
         if (answerDelay > Duration::zero())
             scheduler_.after(answerDelay, report);
@@ -46,6 +48,10 @@ public:
     }
 
     void releaseStopped() { stopped_.clear(); }
+    // The host of a display dies on its own (the child crashed): its display goes away.
+    void crash(platform::DisplayID id) {
+        if (auto host = hosts_[id].lock()) host->connection.reset();
+    }
 
 private:
     struct Host final : VirtualDisplayHost {
@@ -67,6 +73,7 @@ private:
     sim::World& world_;
     Scheduler& scheduler_;
     std::vector<std::unique_ptr<sim::World::Connection>> stopped_;
+    std::map<platform::DisplayID, std::weak_ptr<Host>> hosts_;
 };
 
 } // namespace veluna::test
