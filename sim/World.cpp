@@ -753,11 +753,22 @@ bool World::removeVirtualDisplay(Identity who, DisplayID id) {
 
 bool World::setCustomProfiles(Identity, const std::string& uuid,
                               const std::map<std::string, std::optional<std::string>>& profiles) {
+    // Factory profiles live in the system's own folder, which the simulated Mac serves itself.
+    std::map<std::string, Bytes> factoryFiles;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& d : displays_)
+            if (!d.factoryICC.empty()) factoryFiles[registration(d).factory["1"]] = d.factoryICC;
+    }
     // Read the files before taking the lock: no file I/O while the world is held.
     std::map<std::string, std::optional<Bytes>> read;
     for (const auto& [id, path] : profiles) {
         if (!path) {
             read[id] = std::nullopt;
+            continue;
+        }
+        if (auto factory = factoryFiles.find(*path); factory != factoryFiles.end()) {
+            read[id] = factory->second;
             continue;
         }
         std::ifstream in(*path, std::ios::binary);
@@ -773,7 +784,7 @@ bool World::setCustomProfiles(Identity, const std::string& uuid,
     }
     std::lock_guard lock(mutex_);
     auto it = profiles_.find(uuid);
-    if (it == profiles_.end() || refuseProfiles_) return false;
+    if (it == profiles_.end() || refuseProfiles_.contains("") || refuseProfiles_.contains(uuid)) return false;
     for (const auto& [id, path] : profiles) {
         if (path) {
             it->second.custom[id] = *path;
@@ -849,9 +860,12 @@ void World::setNotSticking(const std::string& uuid, bool on) {
     else
         notSticking_.erase(uuid);
 }
-void World::refuseCustomProfiles(bool on) {
+void World::refuseCustomProfiles(bool on, const std::string& uuid) {
     std::lock_guard lock(mutex_);
-    refuseProfiles_ = on;
+    if (on)
+        refuseProfiles_.insert(uuid);
+    else
+        refuseProfiles_.erase(uuid);
 }
 
 void World::refuseVirtualDisplayCreation(bool on) {

@@ -112,8 +112,9 @@ public:
     void setNotSticking(const std::string& uuid, bool on);
     void refuseVirtualDisplayCreation(bool on);
     void refuseVirtualDisplaySettings(bool on);
-    // Setting custom colour profiles fails (the registry refuses).
-    void refuseCustomProfiles(bool on);
+    // Setting custom colour profiles fails (the registry refuses): for every display, or for the
+    // display with this UUID only.
+    void refuseCustomProfiles(bool on, const std::string& uuid = {});
     // Power changes wait for `landPowerChanges()` instead of their delay.
     void holdPowerChanges(bool on);
     int landPowerChanges();
@@ -207,7 +208,8 @@ private:
     std::map<Identity, std::map<std::string, Saved>> appOnly_;
     std::map<Step, std::pair<ErrorCode, int>> faults_;
     std::set<std::string> notSticking_;
-    bool refuseCreation_ = false, refuseSettings_ = false, refuseProfiles_ = false, holdPower_ = false;
+    bool refuseCreation_ = false, refuseSettings_ = false, holdPower_ = false;
+    std::set<std::string> refuseProfiles_; // "" = every display
     // Monitor UUID -> the virtual display UUID it was last mirrored onto. When that virtual
     // display appears again the monitor mirrors it at once, as the real system restores a
     // remembered mirror; ending the mirror explicitly forgets it.

@@ -1,6 +1,9 @@
 #include <QCoreApplication>
 
+#include <fstream>
+
 #include "engine/model/AppLanguage.h"
+#include "engine/virtual/DisplayColorProfile.h"
 #include "engine/virtual/VirtualHiDPI.h"
 #include "tests/virtual/VirtualFixture.h"
 
@@ -436,3 +439,50 @@ TEST_F(OtherMonitors, APortraitMonitorGetsAPortraitLadderButLandscapeTimings) {
     EXPECT_LT(ladder.front().width, ladder.front().height);
     EXPECT_EQ(VirtualHiDPI::refreshRates(p, modes, current), (std::vector<double>{60}));
 }
+
+namespace {
+
+TEST_F(Engine, ACustomProfileGoesOnBothDisplaysOrOnNeither) {
+    enable(kCorvid, Rung{1920, 1080});
+    scheduler.runAll();
+    auto virtualID = virtualOf(kCorvid);
+    // A profile file of the user's: the Halvard's profile.
+    auto chosen = (profiles().parent_path() / "chosen.icc").string();
+    {
+        auto bytes = system.displays->colorSpaceICCData(kHalvard).value();
+        std::ofstream(chosen, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    auto custom = [&](platform::DisplayID d) {
+        return DisplayColorProfile::registeredProfiles(system, d)->custom;
+    };
+
+    ASSERT_TRUE(engine->setColorProfile(chosen, kCorvid));
+    EXPECT_EQ(custom(kCorvid), chosen);
+    EXPECT_EQ(custom(virtualID), chosen);
+    EXPECT_EQ(system.displays->colorSpaceICCData(virtualID), system.displays->colorSpaceICCData(kHalvard));
+
+    // The virtual display refuses: the monitor keeps what it had.
+    world->refuseCustomProfiles(true, *system.displays->uuid(virtualID));
+    EXPECT_FALSE(engine->setColorProfile(std::nullopt, kCorvid));
+    EXPECT_EQ(custom(kCorvid), chosen);
+    world->refuseCustomProfiles(false, *system.displays->uuid(virtualID));
+
+    // Reset: the monitor shows its factory profile, and the virtual display wears that too.
+    ASSERT_TRUE(engine->setColorProfile(std::nullopt, kCorvid));
+    EXPECT_FALSE(custom(kCorvid));
+    EXPECT_EQ(system.displays->colorSpaceICCData(virtualID), system.displays->colorSpaceICCData(kCorvid));
+    EXPECT_TRUE(engine->synchronizeColorProfile(kCorvid));
+    EXPECT_FALSE(engine->setColorProfile(chosen, kHalvard)); // no session
+}
+
+TEST_F(Engine, FullRangeIsAskedForAgainOnRequest) {
+    enable(kCorvid, Rung{1920, 1080});
+    scheduler.runAll();
+    DisplayOutputColor::restore(system, DisplayOutputColor::Format{8, 0, 0, 0}, kCorvid);
+    engine->restoreOutputColor(kCorvid);
+    EXPECT_EQ(DisplayOutputColor::current(system, kCorvid), (DisplayOutputColor::Format{10, 1, 0, 0}));
+    EXPECT_EQ(engine->sessions().at(kCorvid).outputColor, DisplayOutputColor::Result::fullRangeRGB);
+}
+
+} // namespace
