@@ -230,6 +230,10 @@ struct AfterAnswer {
     double at; // seconds after the enable
 };
 
+void PrintTo(const AfterAnswer& c, std::ostream* os) {
+    *os << c.what;
+}
+
 void stripTarget(platform::VirtualDisplaySettings& s) {
     s.modes.erase(s.modes.begin());
 }

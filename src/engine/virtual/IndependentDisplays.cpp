@@ -11,7 +11,7 @@ IndependentDisplays::IndependentDisplays(const platform::Platform& system, Virtu
     : system_(system), launcher_(launcher) {}
 
 VirtualDisplaySpec IndependentDisplays::spec(const Rung& size) {
-    static thread_local std::mt19937 random{std::random_device{}()};
+    std::random_device random; // the system's random source
     VirtualDisplaySpec s;
     s.name = L("Veluna 虚拟屏");
     s.serial = std::uniform_int_distribution<std::uint32_t>(0, 4294967294u)(random) + 1;
