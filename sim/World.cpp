@@ -481,6 +481,10 @@ ErrorCode World::completeConfiguration(Identity who, ConfigRef c, ConfigureOptio
             if (master) flags[master] |= kDisplayMirrorFlag;
             if (d->mirrorOf) flags[d->mirrorOf] |= kDisplayUnMirrorFlag;
             d->mirrorOf = master;
+            if (const Display* m = find(master); m && m->owner)
+                rememberedMirrors_[d->uuid] = m->uuid;
+            else if (master == kNullDisplay)
+                rememberedMirrors_.erase(d->uuid);
             break;
         }
         case Change::setFormat: {
@@ -692,7 +696,18 @@ std::optional<DisplayID> World::createVirtualDisplay(Identity who, const Virtual
     d.factoryICC = makeDisplayProfile(d.name, primaries);
     profiles_.try_emplace(d.uuid, registration(d));
     displays_.push_back(std::move(d));
-    Flags flags{{displays_.back().id, kDisplayAddFlag | kDisplayEnabledFlag}};
+    const Display& added = displays_.back();
+    Flags flags{{added.id, kDisplayAddFlag | kDisplayEnabledFlag}};
+    for (auto& o : displays_) {
+        auto remembered = rememberedMirrors_.find(o.uuid);
+        if (remembered == rememberedMirrors_.end() || remembered->second != added.uuid) continue;
+        bool hasMirrors = std::any_of(displays_.begin(), displays_.end(),
+                                      [&](const Display& m) { return m.mirrorOf == o.id; });
+        if (!o.connected || !o.enabled || o.mirrorOf || hasMirrors || o.owner) continue;
+        o.mirrorOf = added.id;
+        flags[o.id] |= kDisplayMirrorFlag;
+        flags[added.id] |= kDisplayMirrorFlag;
+    }
     normalise(flags, {});
     raise(flags);
     return displays_.back().id;
@@ -738,11 +753,22 @@ bool World::removeVirtualDisplay(Identity who, DisplayID id) {
 
 bool World::setCustomProfiles(Identity, const std::string& uuid,
                               const std::map<std::string, std::optional<std::string>>& profiles) {
+    // Factory profiles live in the system's own folder, which the simulated Mac serves itself.
+    std::map<std::string, Bytes> factoryFiles;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& d : displays_)
+            if (!d.factoryICC.empty()) factoryFiles[registration(d).factory["1"]] = d.factoryICC;
+    }
     // Read the files before taking the lock: no file I/O while the world is held.
     std::map<std::string, std::optional<Bytes>> read;
     for (const auto& [id, path] : profiles) {
         if (!path) {
             read[id] = std::nullopt;
+            continue;
+        }
+        if (auto factory = factoryFiles.find(*path); factory != factoryFiles.end()) {
+            read[id] = factory->second;
             continue;
         }
         std::ifstream in(*path, std::ios::binary);
@@ -758,7 +784,7 @@ bool World::setCustomProfiles(Identity, const std::string& uuid,
     }
     std::lock_guard lock(mutex_);
     auto it = profiles_.find(uuid);
-    if (it == profiles_.end()) return false;
+    if (it == profiles_.end() || refuseProfiles_.contains("") || refuseProfiles_.contains(uuid)) return false;
     for (const auto& [id, path] : profiles) {
         if (path) {
             it->second.custom[id] = *path;
@@ -834,6 +860,14 @@ void World::setNotSticking(const std::string& uuid, bool on) {
     else
         notSticking_.erase(uuid);
 }
+void World::refuseCustomProfiles(bool on, const std::string& uuid) {
+    std::lock_guard lock(mutex_);
+    if (on)
+        refuseProfiles_.insert(uuid);
+    else
+        refuseProfiles_.erase(uuid);
+}
+
 void World::refuseVirtualDisplayCreation(bool on) {
     std::lock_guard lock(mutex_);
     refuseCreation_ = on;

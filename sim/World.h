@@ -112,6 +112,9 @@ public:
     void setNotSticking(const std::string& uuid, bool on);
     void refuseVirtualDisplayCreation(bool on);
     void refuseVirtualDisplaySettings(bool on);
+    // Setting custom colour profiles fails (the registry refuses): for every display, or for the
+    // display with this UUID only.
+    void refuseCustomProfiles(bool on, const std::string& uuid = {});
     // Power changes wait for `landPowerChanges()` instead of their delay.
     void holdPowerChanges(bool on);
     int landPowerChanges();
@@ -206,6 +209,11 @@ private:
     std::map<Step, std::pair<ErrorCode, int>> faults_;
     std::set<std::string> notSticking_;
     bool refuseCreation_ = false, refuseSettings_ = false, holdPower_ = false;
+    std::set<std::string> refuseProfiles_; // "" = every display
+    // Monitor UUID -> the virtual display UUID it was last mirrored onto. When that virtual
+    // display appears again the monitor mirrors it at once, as the real system restores a
+    // remembered mirror; ending the mirror explicitly forgets it.
+    std::map<std::string, std::string> rememberedMirrors_;
     std::vector<PendingPower> pendingPower_;
     std::map<std::string, platform::DisplayProfiles> profiles_;
     std::map<std::string, platform::Bytes> customICC_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Base64.h"
+#include "engine/model/Displays.h"
 
 namespace veluna {
 
@@ -26,6 +27,33 @@ std::int64_t VirtualDisplaySpec::maxPixelsHigh() const {
     for (const auto& m : modes)
         h = std::max(h, m.height);
     return 2 * h;
+}
+
+platform::VirtualDisplayDescriptor VirtualDisplaySpec::descriptor() const {
+    auto xy = [](const Point& p) { return platform::Chromaticity{p.x, p.y}; };
+    platform::VirtualDisplayDescriptor d;
+    d.name = name;
+    d.vendorID = Displays::kVirtualVendor;
+    d.productID = Displays::kVirtualModel;
+    d.serialNumber = serial;
+    d.sizeInMillimeters = {size.width, size.height};
+    // Within the limits both are at most 2 x 3072; clamp so that a spec outside them cannot wrap.
+    d.maxPixelsWide = std::uint32_t(std::clamp<std::int64_t>(maxPixelsWide(), 0, UINT32_MAX));
+    d.maxPixelsHigh = std::uint32_t(std::clamp<std::int64_t>(maxPixelsHigh(), 0, UINT32_MAX));
+    d.redPrimary = xy(red);
+    d.greenPrimary = xy(green);
+    d.bluePrimary = xy(blue);
+    d.whitePoint = xy(white);
+    return d;
+}
+
+platform::VirtualDisplaySettings VirtualDisplaySpec::settings() const {
+    platform::VirtualDisplaySettings s;
+    s.hiDPI = 1;
+    for (const auto& m : modes)
+        s.modes.push_back({std::uint32_t(std::clamp<std::int64_t>(m.width, 0, UINT32_MAX)),
+                           std::uint32_t(std::clamp<std::int64_t>(m.height, 0, UINT32_MAX)), refresh});
+    return s;
 }
 
 std::optional<std::string> VirtualDisplaySpec::payload() const {

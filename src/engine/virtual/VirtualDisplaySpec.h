@@ -9,6 +9,7 @@
 
 #include "engine/model/Geometry.h"
 #include "engine/model/Rung.h"
+#include "veluna/platform/VirtualDisplays.h"
 
 namespace veluna {
 
@@ -40,6 +41,11 @@ struct VirtualDisplaySpec {
     // height, possibly from different modes).
     std::int64_t maxPixelsWide() const;
     std::int64_t maxPixelsHigh() const;
+
+    // What the host of the display hands the system: the program's own vendor and product numbers,
+    // the twice-size pixel maximum, and the modes with the 2x flag. Call on a spec within limits.
+    platform::VirtualDisplayDescriptor descriptor() const;
+    platform::VirtualDisplaySettings settings() const;
 
     // base64(JSON). Empty when the spec cannot be encoded.
     std::optional<std::string> payload() const;

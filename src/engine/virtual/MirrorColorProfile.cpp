@@ -1,0 +1,106 @@
+#include "engine/virtual/MirrorColorProfile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "engine/virtual/DisplayColorProfile.h"
+#include "engine/virtual/ICC.h"
+
+namespace veluna {
+
+namespace {
+std::optional<platform::Bytes> readCapped(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (file.size() > qint64(ICC::maxProfileBytes)) return std::nullopt;
+    QByteArray bytes = file.read(qint64(ICC::maxProfileBytes) + 1);
+    if (bytes.size() > qsizetype(ICC::maxProfileBytes)) return std::nullopt;
+    return platform::Bytes(bytes.begin(), bytes.end());
+}
+
+bool writeAtomically(const std::string& path, const platform::Bytes& data) {
+    QString target = QString::fromStdString(path);
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    auto size = qint64(data.size());
+    if (file.write(reinterpret_cast<const char*>(data.data()), size) != size) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+} // namespace
+
+std::filesystem::path MirrorColorProfile::defaultFolder() {
+    auto base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
+    return std::filesystem::path(base) / "Veluna" / "Mirror Profiles";
+}
+
+bool MirrorColorProfile::isWellFormedUUID(const std::string& text) {
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+MirrorColorProfile::Fingerprint MirrorColorProfile::fingerprintOf(const platform::Bytes& data) {
+    QByteArray copy(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+    if (copy.size() >= 128) {
+        std::fill(copy.begin() + 24, copy.begin() + 36, '\0');  // creation date and time
+        std::fill(copy.begin() + 84, copy.begin() + 100, '\0'); // profile ID
+    }
+    QByteArray digest = QCryptographicHash::hash(copy, QCryptographicHash::Sha256);
+    Fingerprint out{};
+    std::copy(digest.begin(), digest.begin() + 32, out.begin());
+    return out;
+}
+
+std::optional<platform::Bytes> MirrorColorProfile::rgbProfile(const platform::Platform& system,
+                                                              platform::DisplayID on) {
+    auto data = system.displays->colorSpaceICCData(on);
+    // The header's data colour space (bytes 16..19) tells the model.
+    if (!data || data->size() < 20) return std::nullopt;
+    if (!std::equal(data->begin() + 16, data->begin() + 20, "RGB ")) return std::nullopt;
+    return data;
+}
+
+std::optional<MirrorColorProfile> MirrorColorProfile::make(const platform::Platform& system,
+                                                           const PhysicalDisplay& physical,
+                                                           const std::filesystem::path& folder) {
+    if (!isWellFormedUUID(physical.uuid)) return std::nullopt;
+    auto data = rgbProfile(system, physical.id);
+    if (!data) return std::nullopt;
+    MirrorColorProfile out;
+    out.data = std::move(*data);
+    out.fingerprint = fingerprintOf(out.data);
+    std::string hex;
+    static constexpr char digits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < 12; ++i) {
+        hex += digits[out.fingerprint[i] >> 4];
+        hex += digits[out.fingerprint[i] & 0xF];
+    }
+    out.url = (folder / (physical.uuid + "-" + hex + ".icc")).string();
+    return out;
+}
+
+bool MirrorColorProfile::apply(const platform::Platform& system, platform::DisplayID to) const {
+    if (auto shown = system.displays->colorSpaceICCData(to))
+        if (*shown == data || fingerprintOf(*shown) == fingerprint) return true;
+    auto stored = readCapped(url);
+    bool current = stored && (*stored == data || fingerprintOf(*stored) == fingerprint);
+    if (!current) {
+        if (!writeAtomically(url, data)) return false;
+    } else if (auto registered = DisplayColorProfile::registeredProfiles(system, to);
+               registered && registered->custom == url) {
+        return true;
+    }
+    return DisplayColorProfile::set(system, url, to);
+}
+
+} // namespace veluna
