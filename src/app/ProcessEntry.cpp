@@ -2,12 +2,15 @@
 
 #include <charconv>
 #include <cstdio>
+#include <iostream>
 
 #include <unistd.h>
 
 #include "core/ChildProcess.h"
 #include "core/RunLoop.h"
+#include "engine/virtual/MirrorCheck.h"
 #include "engine/virtual/VirtualDisplayHelper.h"
+#include "engine/virtual/VirtualDisplayLauncher.h"
 #include "sim/Client.h"
 
 namespace veluna {
@@ -86,9 +89,17 @@ int runProcessEntry(const std::vector<std::string>& args, const Roles& roles) {
 
 Roles processRoles() {
     Roles roles;
-    roles.mirrorCheck = [](std::uint32_t, Rung) {
-        std::fputs("veluna: mirror-check is not built yet.\n", stderr);
-        return 1;
+    roles.mirrorCheck = [](std::uint32_t displayID, Rung rung) -> int {
+        auto client = sim::connectPlatform();
+        if (!client) {
+            std::fprintf(stderr, "veluna: no simulated display system: %s\n", client.error().c_str());
+            return MirrorCheck::unusableDisplay;
+        }
+        RunLoop loop;
+        HelperLauncher launcher(loop);
+        int status = runMirrorCheck((*client)->platform(), loop, launcher, std::cout, displayID, rung);
+        std::cout.flush();
+        return status;
     };
     roles.virtualHelper = [](const std::string& payload) -> int {
         RunLoop loop;

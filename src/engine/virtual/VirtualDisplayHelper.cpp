@@ -91,17 +91,9 @@ void VirtualDisplayHelper::stop() {
 namespace veluna {
 
 namespace {
-// The program's own virtual displays are recognised by these numbers.
-constexpr std::uint32_t kVirtualVendorID = 0x5645;
-constexpr std::uint32_t kVirtualProductID = 0x4C55;
-
 [[noreturn]] void end(int status) {
     std::fflush(nullptr);
     ::_exit(status);
-}
-
-platform::Chromaticity chromaticity(const Point& p) {
-    return {p.x, p.y};
 }
 } // namespace
 
@@ -117,30 +109,12 @@ void VirtualDisplayHelper::serve(const std::string& payload, const ConnectDispla
     auto spec = VirtualDisplaySpec::fromPayload(payload);
     if (!spec) end(kExitBadPayload);
 
-    platform::VirtualDisplayDescriptor descriptor;
-    descriptor.name = spec->name;
-    descriptor.vendorID = kVirtualVendorID;
-    descriptor.productID = kVirtualProductID;
-    descriptor.serialNumber = spec->serial;
-    descriptor.sizeInMillimeters = {spec->size.width, spec->size.height};
-    // Within 2 x 3072: the limits were checked.
-    descriptor.maxPixelsWide = std::uint32_t(spec->maxPixelsWide());
-    descriptor.maxPixelsHigh = std::uint32_t(spec->maxPixelsHigh());
-    descriptor.redPrimary = chromaticity(spec->red);
-    descriptor.greenPrimary = chromaticity(spec->green);
-    descriptor.bluePrimary = chromaticity(spec->blue);
-    descriptor.whitePoint = chromaticity(spec->white);
-
     platform::VirtualDisplays* displays = connect();
     if (!displays) end(kExitNotCreated);
-    auto id = displays->createVirtualDisplay(descriptor);
+    auto id = displays->createVirtualDisplay(spec->descriptor());
     if (!id || *id == 0) end(kExitNotCreated);
 
-    platform::VirtualDisplaySettings settings;
-    settings.hiDPI = 1;
-    for (const auto& m : spec->modes)
-        settings.modes.push_back({std::uint32_t(m.width), std::uint32_t(m.height), spec->refresh});
-    if (!displays->applySettings(*id, settings)) end(kExitSettingsRefused);
+    if (!displays->applySettings(*id, spec->settings())) end(kExitSettingsRefused);
 
     const unsigned char bytes[4] = {std::uint8_t(*id), std::uint8_t(*id >> 8), std::uint8_t(*id >> 16),
                                     std::uint8_t(*id >> 24)};
