@@ -10,6 +10,10 @@ TimePoint read(clockid_t clock) {
     return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
 }
 } // namespace
-TimePoint monotonicNow() { return read(CLOCK_MONOTONIC); }
-TimePoint continuousNow() { return read(CLOCK_BOOTTIME); }
+TimePoint monotonicNow() {
+    return read(CLOCK_MONOTONIC);
+}
+TimePoint continuousNow() {
+    return read(CLOCK_BOOTTIME);
+}
 } // namespace veluna

@@ -56,7 +56,9 @@ template <class T, class M> constexpr Field<T, M> field(std::string_view name, M
 }
 
 template <class T>
-concept Record = requires { T::jsonFields(); };
+concept Record = requires {
+    T::jsonFields();
+};
 
 template <class T> struct Codec;
 
@@ -66,8 +68,7 @@ template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 // Integers (not bool): JSON integers within range; an integral floating-point value is accepted
 // (other programs may write 2.0), a fractional one is not.
 template <class T>
-    requires(std::integral<T> && !std::same_as<T, bool>)
-struct Codec<T> {
+requires(std::integral<T> && !std::same_as<T, bool>) struct Codec<T> {
     static Json encode(T value) { return value; }
     static Decoded<T> decode(const Json& j, const std::string& path, const Options&) {
         if (j.is_number_unsigned()) {
@@ -79,13 +80,15 @@ struct Codec<T> {
         if (j.is_number_integer()) {
             auto v = j.get<std::int64_t>();
             if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-                (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
+                (v > 0 &&
+                 static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max())))
                 return fail(path, "integer out of range");
             return static_cast<T>(v);
         }
         if (j.is_number_float()) {
             double d = j.get<double>();
-            if (!std::isfinite(d) || std::trunc(d) != d) return fail(path, "expected an integer, found a fraction");
+            if (!std::isfinite(d) || std::trunc(d) != d)
+                return fail(path, "expected an integer, found a fraction");
             // Both bounds are exact in double (0 or a power of two), so the cast below cannot overflow.
             constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
             constexpr double hiExclusive = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
@@ -123,7 +126,8 @@ template <> struct Codec<std::string> {
 template <class T> struct Codec<std::vector<T>> {
     static Json encode(const std::vector<T>& values) {
         Json out = Json::array();
-        for (const auto& v : values) out.push_back(Codec<T>::encode(v));
+        for (const auto& v : values)
+            out.push_back(Codec<T>::encode(v));
         return out;
     }
     static Decoded<std::vector<T>> decode(const Json& j, const std::string& path, const Options& o) {
@@ -142,10 +146,12 @@ template <class T> struct Codec<std::vector<T>> {
 template <class T> struct Codec<std::map<std::string, T>> {
     static Json encode(const std::map<std::string, T>& values) {
         Json out = Json::object();
-        for (const auto& [k, v] : values) out[k] = Codec<T>::encode(v);
+        for (const auto& [k, v] : values)
+            out[k] = Codec<T>::encode(v);
         return out;
     }
-    static Decoded<std::map<std::string, T>> decode(const Json& j, const std::string& path, const Options& o) {
+    static Decoded<std::map<std::string, T>> decode(const Json& j, const std::string& path,
+                                                    const Options& o) {
         if (!j.is_object()) return fail(path, "expected an object");
         std::map<std::string, T> out;
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -175,7 +181,8 @@ template <Record T> struct Codec<T> {
         }
         T out{};
         std::optional<DecodeError> error;
-        std::apply([&](const auto&... f) { (decodeField(j, out, f, path, o, error) && ...); }, T::jsonFields());
+        std::apply([&](const auto&... f) { (decodeField(j, out, f, path, o, error) && ...); },
+                   T::jsonFields());
         if (error) return std::unexpected(*error);
         return out;
     }
@@ -191,8 +198,8 @@ private:
     }
 
     template <class M>
-    static bool decodeField(const Json& j, T& out, const Field<T, M>& f, const std::string& path, const Options& o,
-                            std::optional<DecodeError>& error) {
+    static bool decodeField(const Json& j, T& out, const Field<T, M>& f, const std::string& path,
+                            const Options& o, std::optional<DecodeError>& error) {
         auto where = member(path, f.name);
         auto it = j.find(std::string(f.name));
         if constexpr (IsOptional<M>::value) {
@@ -210,7 +217,9 @@ private:
     }
 };
 
-template <class T> Json encode(const T& value) { return Codec<T>::encode(value); }
+template <class T> Json encode(const T& value) {
+    return Codec<T>::encode(value);
+}
 
 template <class T> Decoded<T> decode(const Json& j, const Options& o = {}, const std::string& path = {}) {
     return Codec<T>::decode(j, path, o);
@@ -233,7 +242,11 @@ template <class T> Decoded<T> decodeData(const Bytes& data, const Options& o = {
 }
 
 // Compact JSON text (no pretty printing), as stored in user defaults and sent over pipes.
-template <class T> std::string encodeText(const T& value) { return encode(value).dump(); }
-template <class T> Bytes encodeData(const T& value) { return toBytes(encodeText(value)); }
+template <class T> std::string encodeText(const T& value) {
+    return encode(value).dump();
+}
+template <class T> Bytes encodeData(const T& value) {
+    return toBytes(encodeText(value));
+}
 
 } // namespace veluna::json

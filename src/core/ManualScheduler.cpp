@@ -83,7 +83,8 @@ bool ManualScheduler::runOne() {
 
 int ManualScheduler::runUntilIdle() {
     int n = 0;
-    while (runOne()) ++n;
+    while (runOne())
+        ++n;
     return n;
 }
 

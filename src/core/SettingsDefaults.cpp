@@ -4,9 +4,15 @@
 
 namespace veluna {
 namespace {
-QByteArray toQt(const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); }
-Bytes fromQt(const QByteArray& b) { return Bytes(b.begin(), b.end()); }
-QString key(const std::string& k) { return QString::fromStdString(k); }
+QByteArray toQt(const Bytes& b) {
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+}
+Bytes fromQt(const QByteArray& b) {
+    return Bytes(b.begin(), b.end());
+}
+QString key(const std::string& k) {
+    return QString::fromStdString(k);
+}
 } // namespace
 
 SettingsDefaults::SettingsDefaults() : settings_(std::make_unique<QSettings>("Veluna", "Veluna")) {}
@@ -43,7 +49,8 @@ void SettingsDefaults::set(const std::string& k, Value value) {
                 return QString::fromStdString(x);
             } else {
                 QVariantMap map;
-                for (auto& [name, data] : x) map.insert(QString::fromStdString(name), toQt(data));
+                for (auto& [name, data] : x)
+                    map.insert(QString::fromStdString(name), toQt(data));
                 return map;
             }
         },
@@ -51,6 +58,8 @@ void SettingsDefaults::set(const std::string& k, Value value) {
     settings_->setValue(key(k), v);
 }
 
-void SettingsDefaults::remove(const std::string& k) { settings_->remove(key(k)); }
+void SettingsDefaults::remove(const std::string& k) {
+    settings_->remove(key(k));
+}
 
 } // namespace veluna

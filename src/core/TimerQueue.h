@@ -46,7 +46,8 @@ private:
         std::shared_ptr<Flag> flag;
     };
     void dropCancelled() {
-        while (!timers_.empty() && timers_.begin()->second.flag->cancelled) timers_.erase(timers_.begin());
+        while (!timers_.empty() && timers_.begin()->second.flag->cancelled)
+            timers_.erase(timers_.begin());
     }
     std::map<std::pair<TimePoint, std::uint64_t>, Entry> timers_;
     std::uint64_t next_ = 0;

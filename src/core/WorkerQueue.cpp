@@ -23,7 +23,9 @@ void WorkerQueue::async(Task task) {
     wake_.notify_one();
 }
 
-void WorkerQueue::sleep(Duration duration) { std::this_thread::sleep_for(duration); }
+void WorkerQueue::sleep(Duration duration) {
+    std::this_thread::sleep_for(duration);
+}
 
 void WorkerQueue::loop() {
     for (;;) {

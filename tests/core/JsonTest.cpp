@@ -61,7 +61,8 @@ TEST(Json, IntegralFloatsAreIntegersAndUnknownKeysFollowTheOptions) {
     auto r = json::decodeText<Outer>(R"({"name":"a","items":[{"n":2.0}],"id":1,"extra":true})");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->items[0].n, 2);
-    auto strict = json::decodeText<Outer>(R"({"name":"a","items":[],"id":1,"extra":true})", {.rejectUnknownKeys = true});
+    auto strict = json::decodeText<Outer>(R"({"name":"a","items":[],"id":1,"extra":true})",
+                                          {.rejectUnknownKeys = true});
     ASSERT_FALSE(strict);
     EXPECT_EQ(strict.error().path, "extra");
     EXPECT_FALSE(json::decodeText<std::int64_t>("1e300"));

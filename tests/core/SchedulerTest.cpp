@@ -22,7 +22,8 @@ TEST(ManualScheduler, RunsTimersInDueOrderAtTheirOwnTime) {
     s.after(seconds(0.7), [&] { note("b2"); }); // same due time: added order
     s.post([&] { note("posted"); });
     s.advance(seconds(0.9));
-    EXPECT_EQ(log, (std::vector<std::pair<std::string, double>>{{"posted", 0}, {"a", 0.6}, {"b", 0.7}, {"b2", 0.7}}));
+    EXPECT_EQ(log, (std::vector<std::pair<std::string, double>>{
+                       {"posted", 0}, {"a", 0.6}, {"b", 0.7}, {"b2", 0.7}}));
     EXPECT_DOUBLE_EQ(toSeconds(s.now()), 0.9);
     s.advance(seconds(0.1));
     ASSERT_EQ(log.size(), 5u);

@@ -52,5 +52,4 @@ ModeInfo modeInfo(const platform::DisplayMode& mode, std::int64_t index);
 
 } // namespace Displays
 
-
 } // namespace veluna

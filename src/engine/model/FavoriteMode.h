@@ -22,7 +22,8 @@ struct FavoriteMode {
     // Same case and the same points size; pixels and refresh are ignored.
     bool matchesResolution(const FavoriteMode& other) const {
         if (value.index() != other.value.index()) return false;
-        if (auto* s = signature()) return s->width == other.signature()->width && s->height == other.signature()->height;
+        if (auto* s = signature())
+            return s->width == other.signature()->width && s->height == other.signature()->height;
         return *rung() == *other.rung();
     }
 

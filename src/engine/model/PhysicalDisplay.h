@@ -11,15 +11,15 @@ namespace veluna {
 using DisplayID = std::uint32_t;
 
 struct PhysicalDisplay {
-    DisplayID id = 0;          // valid only while online; may change across reconnection
-    std::string uuid;          // the stable key of every per-display record
+    DisplayID id = 0; // valid only while online; may change across reconnection
+    std::string uuid; // the stable key of every per-display record
     std::string name;
-    std::int64_t pixelWidth = 0;  // the panel's pixels, not the current mode's
+    std::int64_t pixelWidth = 0; // the panel's pixels, not the current mode's
     std::int64_t pixelHeight = 0;
-    double refreshRate = 60;      // the current mode's rate; 60 when unknown
+    double refreshRate = 60; // the current mode's rate; 60 when unknown
     std::uint32_t vendorID = 0;
     std::uint32_t productID = 0;
-    Size sizeInMillimeters;       // 0 x 0 when unknown
+    Size sizeInMillimeters; // 0 x 0 when unknown
 
     static constexpr auto jsonFields() {
         using T = PhysicalDisplay;
