@@ -22,12 +22,19 @@ struct StartedServer : ::testing::Test {
                  veluna::testing::testWorldPath()};
     }
     void TearDown() override {
-        if (serverPid > 0) ::kill(serverPid, SIGKILL);
-        std::filesystem::remove_all(dir);
+        if (serverPid > 0 && !terminated) ::kill(serverPid, SIGKILL);
+        // The server is not our child: wait (bounded) until it is gone, so that it is not still
+        // removing its socket while the folder is cleaned.
+        for (auto deadline = std::chrono::steady_clock::now() + 10s;
+             serverPid > 0 && ::kill(serverPid, 0) == 0 && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(1ms);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
     std::string dir;
     sim::SharedWorld where;
     pid_t serverPid = 0;
+    bool terminated = false; // sent SIGTERM by the test itself
 };
 
 TEST_F(StartedServer, FirstProcessStartsOneServerThatOutlivesIt) {
@@ -58,11 +65,11 @@ TEST_F(StartedServer, FirstProcessStartsOneServerThatOutlivesIt) {
 
     // Ended, the server takes its socket with it and calls fail instead of hanging.
     ASSERT_EQ(::kill(serverPid, SIGTERM), 0);
+    terminated = true;
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while ((*later)->onlineDisplayList() && std::chrono::steady_clock::now() < deadline) {
     }
     EXPECT_EQ((*later)->onlineDisplayList(), std::unexpected(kErrorInvalidConnection));
-    serverPid = 0;
 }
 
 TEST_F(StartedServer, AWorldFileThatDoesNotLoadIsNamedInTheError) {
