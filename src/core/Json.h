@@ -55,10 +55,23 @@ template <class T, class M> constexpr Field<T, M> field(std::string_view name, M
     return {name, pointer};
 }
 
+// The field list of a type that cannot carry `jsonFields()` itself (the platform's std-only records).
+template <class T> struct Fields;
+
 template <class T>
 concept Record = requires {
     T::jsonFields();
+}
+|| requires {
+    Fields<T>::list();
 };
+
+template <Record T> constexpr auto fieldsOf() {
+    if constexpr (requires { T::jsonFields(); })
+        return T::jsonFields();
+    else
+        return Fields<T>::list();
+}
 
 template <class T> struct Codec;
 
@@ -163,10 +176,43 @@ template <class T> struct Codec<std::map<std::string, T>> {
     }
 };
 
+// An optional in a value position (a list element, a result) is null when absent; an optional
+// field of a record is left out instead (see the record codec).
+template <class T> struct Codec<std::optional<T>> {
+    static Json encode(const std::optional<T>& value) { return value ? Codec<T>::encode(*value) : Json(); }
+    static Decoded<std::optional<T>> decode(const Json& j, const std::string& path, const Options& o) {
+        if (j.is_null()) return std::optional<T>();
+        auto v = Codec<T>::decode(j, path, o);
+        if (!v) return std::unexpected(v.error());
+        return std::optional<T>(std::move(*v));
+    }
+};
+
+// A result: {"ok": value} or {"error": error}.
+template <class T, class E> struct Codec<std::expected<T, E>> {
+    static Json encode(const std::expected<T, E>& value) {
+        return value ? Json{{"ok", Codec<T>::encode(*value)}}
+                     : Json{{"error", Codec<E>::encode(value.error())}};
+    }
+    static Decoded<std::expected<T, E>> decode(const Json& j, const std::string& path, const Options& o) {
+        if (j.is_object() && j.contains("ok")) {
+            auto v = Codec<T>::decode(j["ok"], member(path, "ok"), o);
+            if (!v) return std::unexpected(v.error());
+            return std::expected<T, E>(std::move(*v));
+        }
+        if (j.is_object() && j.contains("error")) {
+            auto e = Codec<E>::decode(j["error"], member(path, "error"), o);
+            if (!e) return std::unexpected(e.error());
+            return std::expected<T, E>(std::unexpect, std::move(*e));
+        }
+        return fail(path, "expected a result or an error");
+    }
+};
+
 template <Record T> struct Codec<T> {
     static Json encode(const T& value) {
         Json out = Json::object();
-        std::apply([&](const auto&... f) { (encodeField(out, value, f), ...); }, T::jsonFields());
+        std::apply([&](const auto&... f) { (encodeField(out, value, f), ...); }, fieldsOf<T>());
         return out;
     }
 
@@ -175,14 +221,13 @@ template <Record T> struct Codec<T> {
         if (o.rejectUnknownKeys) {
             for (auto it = j.begin(); it != j.end(); ++it) {
                 bool known = std::apply([&](const auto&... f) { return ((f.name == it.key()) || ...); },
-                                        T::jsonFields());
+                                        fieldsOf<T>());
                 if (!known) return fail(member(path, it.key()), "unknown field");
             }
         }
         T out{};
         std::optional<DecodeError> error;
-        std::apply([&](const auto&... f) { (decodeField(j, out, f, path, o, error) && ...); },
-                   T::jsonFields());
+        std::apply([&](const auto&... f) { (decodeField(j, out, f, path, o, error) && ...); }, fieldsOf<T>());
         if (error) return std::unexpected(*error);
         return out;
     }
