@@ -23,12 +23,7 @@
 
 namespace veluna::sim {
 
-class Client final : public platform::DisplayServices,
-                     public platform::Screens,
-                     public platform::VirtualDisplays,
-                     public platform::OutputFormats,
-                     public platform::ColorProfiles,
-                     public platform::DisplayList {
+class Client final : public platform::AllServices {
 public:
     // Connects to the server at `path`; fails when none answers there or it runs as another user.
     static std::expected<std::unique_ptr<Client>, std::string> connect(const std::string& path);
@@ -39,7 +34,6 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    platform::Platform platform() { return {this, this, this, this, this, this}; }
     // False once the server has gone away.
     bool connected() const;
     pid_t serverPid() const { return server_.pid; }

@@ -232,12 +232,7 @@ private:
 };
 
 // One process's view of the world; it implements every platform interface.
-class World::Connection final : public platform::DisplayServices,
-                                public platform::Screens,
-                                public platform::VirtualDisplays,
-                                public platform::OutputFormats,
-                                public platform::ColorProfiles,
-                                public platform::DisplayList {
+class World::Connection final : public platform::AllServices {
 public:
     Connection(World& world, Identity identity, std::string name)
         : world_(world), identity_(identity), name_(std::move(name)) {}
@@ -247,7 +242,6 @@ public:
 
     Identity identity() const { return identity_; }
     const std::string& name() const { return name_; }
-    platform::Platform platform() { return {this, this, this, this, this, this}; }
 
     // DisplayServices
     std::expected<std::vector<DisplayID>, ErrorCode> onlineDisplayList() const override {

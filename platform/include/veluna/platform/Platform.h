@@ -20,4 +20,15 @@ struct Platform {
     DisplayList* displayList = nullptr; // absent without the private display library
 };
 
+// One object that provides every service at once (a process's view of the simulated system).
+class AllServices : public DisplayServices,
+                    public Screens,
+                    public VirtualDisplays,
+                    public OutputFormats,
+                    public ColorProfiles,
+                    public DisplayList {
+public:
+    Platform platform() { return {this, this, this, this, this, this}; }
+};
+
 } // namespace veluna::platform
