@@ -34,6 +34,16 @@ TEST(VirtualDisplaySpec, PayloadRoundTripsAndIsBase64OfItsJson) {
     ASSERT_TRUE(parsed);
     EXPECT_EQ((*parsed)["size"], json::Json::array({597.7, 336.2}));
     EXPECT_EQ((*parsed)["modes"][0], (json::Json{{"width", 1920}, {"height", 1080}}));
+    // Members in their declared order, modes included: nothing sorts the keys.
+    auto ordered = nlohmann::ordered_json::parse(toString(*json));
+    std::vector<std::string> keys, modeKeys;
+    for (const auto& [key, value] : ordered.items())
+        keys.push_back(key);
+    for (const auto& [key, value] : ordered["modes"][1].items())
+        modeKeys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"name", "serial", "size", "red", "green", "blue", "white",
+                                              "modes", "refresh"}));
+    EXPECT_EQ(modeKeys, (std::vector<std::string>{"width", "height"}));
     EXPECT_EQ(VirtualDisplaySpec::fromPayload(*payload), s);
     EXPECT_FALSE(VirtualDisplaySpec::fromPayload(*payload + "\n"));
 }
