@@ -29,6 +29,14 @@ TEST(InterfaceStrings, DescribeGivesPlainForms) {
     EXPECT_EQ(describe(2), "2");
     EXPECT_EQ(describe(60.0), "60.0");
     EXPECT_EQ(describe(59.94), "59.94");
+    // Plain decimal digits even where an exponent form would be shorter.
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {{100000.0, "100000.0"}, {8294400.0, "8294400.0"}, {0.0001, "0.0001"}, {-0.0, "-0.0"},
+                 {0.5, "0.5"},           {-250000.0, "-250000.0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(describe(c.value), c.text) << c.value;
     EXPECT_EQ(L("显示器 %@", 3), AppLanguage::text("显示器 %@", AppLanguage::shared().current(), {"3"}));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include <QLocale>
 #include <QString>
@@ -175,7 +176,12 @@ std::string AppLanguage::text(std::string_view key, std::string_view language,
 
 std::string describe(double v) {
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    // Decimal digits, never an exponent, across the range a text shows ("100000.0", "0.0001"); only
+    // the very small and the very large keep the short exponent form.
+    const double magnitude = std::fabs(v);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e16);
+    auto [end, ec] = plain ? std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed)
+                           : std::to_chars(buffer, buffer + sizeof buffer, v);
     std::string s(buffer, end);
     if (s.find_first_of(".eEn") == std::string::npos) s += ".0"; // "nan"/"inf" stay as they are
     return s;

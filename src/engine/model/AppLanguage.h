@@ -108,7 +108,7 @@ template <std::integral T> std::string describe(T v) {
     else
         return std::to_string(v);
 }
-std::string describe(double v); // shortest round-trip form, "60.0" for whole numbers
+std::string describe(double v); // shortest round-trip decimal digits, "60.0" for whole numbers
 
 // The one text lookup of the system: the key's text in the current interface language.
 template <class... Args> std::string L(std::string_view key, const Args&... args) {
