@@ -490,3 +490,81 @@ TEST_F(Engine, FullRangeIsAskedForAgainOnRequest) {
 }
 
 } // namespace
+
+namespace {
+
+// A monitor running a 144 Hz mode below its panel size, whose panel timings are 59.94, 60 and
+// 30 Hz, that can switch to HDR, and whose UUID hashes to 0.
+constexpr std::string_view kOddMonitor = R"({"displays": [
+  {"id": 8, "uuid": "ABCDEF01-2345-4678-8ABC-DEF0897B0805", "name": "Odd 27", "vendor": 1, "model": 2,
+   "serial": 3, "sizeInMillimeters": [600, 340], "origin": {"x": 0, "y": 0}, "currentMode": 4,
+   "modes": [{"ioModeID": 1, "width": 2560, "height": 1440, "pixelWidth": 2560, "pixelHeight": 1440,
+              "refreshRate": 59.94, "native": true},
+             {"ioModeID": 2, "width": 2560, "height": 1440, "pixelWidth": 2560, "pixelHeight": 1440,
+              "refreshRate": 60},
+             {"ioModeID": 3, "width": 2560, "height": 1440, "pixelWidth": 2560, "pixelHeight": 1440,
+              "refreshRate": 30},
+             {"ioModeID": 4, "width": 1920, "height": 1080, "pixelWidth": 1920, "pixelHeight": 1080,
+              "refreshRate": 144}],
+   "outputFormats": [{"bitDepth": 8, "range": 1, "transferFunction": 0, "pixelEncoding": 0},
+                     {"bitDepth": 10, "range": 1, "transferFunction": 16, "pixelEncoding": 0}]}
+]})";
+
+class OddMonitor : public VirtualFixture {
+public:
+    OddMonitor() : VirtualFixture(worldFrom(kOddMonitor)) {}
+    std::shared_ptr<VirtualHiDPI> engine = VirtualHiDPI::make(system, scheduler, launcher, profiles());
+    std::optional<VirtualHiDPI::Result> run(std::optional<double> rate) {
+        std::optional<VirtualHiDPI::Result> out;
+        engine->enable(physical(8), Rung{1920, 1080}, std::nullopt, std::nullopt, rate,
+                       [&](VirtualHiDPI::Result r) { out = r; });
+        scheduler.runAll();
+        return out;
+    }
+};
+
+TEST_F(OddMonitor, TimingRatesMatchWithinAFortiethOfAHertz) {
+    struct Case {
+        std::optional<double> wanted;
+        double timing; // 0: refused before any helper starts
+    };
+    // 59.95 is 0.01 from 59.94 and 0.05 from 60; without a rate the current 144 Hz has no
+    // timing, so the fastest is taken.
+    for (const auto& c : {Case{59.95, 59.94}, Case{60, 60}, Case{75, 0}, Case{std::nullopt, 60}}) {
+        auto specs = launcher.specs.size();
+        auto out = run(c.wanted);
+        ASSERT_TRUE(out);
+        if (c.timing == 0) {
+            EXPECT_EQ(*out, Engine::failure(Kind::refreshUnavailable));
+            EXPECT_EQ(launcher.specs.size(), specs);
+            continue;
+        }
+        ASSERT_TRUE(out->has_value()) << out->error().caseName();
+        EXPECT_EQ(engine->sessions().at(8).refreshRate, c.timing);
+        EXPECT_EQ(launcher.specs.back().refresh, c.timing);
+        EXPECT_EQ(launcher.specs.back().serial, 1u); // the UUID's hash is 0
+        engine->disable(8);
+    }
+}
+
+TEST_F(OddMonitor, HDRSeenAtTheRecheckEndsTheSession) {
+    // The virtual display runs another rate, so the final check waits 0.4 s; meanwhile the
+    // monitor turns to HDR.
+    launcher.alterSettings = [](auto& s) {
+        for (auto& m : s.modes)
+            m.refreshRate = 30;
+    };
+    scheduler.after(seconds(0.8), [this] {
+        ASSERT_TRUE(DisplayOutputColor::apply(system, {10, 1, 16, 0}, 8));
+    });
+    auto before = system.displays->currentMode(8);
+    auto out = run(std::nullopt);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(*out, Engine::failure(Kind::hdrRequiresNativeMode));
+    EXPECT_TRUE(engine->sessions().empty());
+    EXPECT_TRUE(engine->virtualIDs().empty());
+    EXPECT_EQ(system.displays->currentMode(8), before);
+    EXPECT_EQ(system.displays->mirrorsDisplay(8), platform::kNullDisplay);
+}
+
+} // namespace
