@@ -121,7 +121,14 @@ template <> struct Codec<bool> {
 };
 
 template <> struct Codec<double> {
-    static Json encode(double value) { return value; }
+    // A whole number is written without a fraction (60, not 60.0), its shortest form; a negative
+    // zero keeps its sign.
+    static Json encode(double value) {
+        const bool negativeZero = value == 0 && std::signbit(value);
+        if (std::trunc(value) == value && std::abs(value) < 9007199254740992.0 && !negativeZero)
+            return static_cast<std::int64_t>(value); // exact: below 2^53
+        return value;
+    }
     static Decoded<double> decode(const Json& j, const std::string& path, const Options&) {
         if (!j.is_number()) return fail(path, "expected a number");
         return j.get<double>();

@@ -98,3 +98,18 @@ TEST(Records, PhysicalDisplayRoundTripsThroughJson) {
     EXPECT_EQ(json::encodeText(*back), text);
     EXPECT_FALSE(json::decodeText<PhysicalDisplay>(R"({"id":1})"));
 }
+
+TEST(Records, WholeNumbersAreWrittenInTheirShortestForm) {
+    PhysicalDisplay d{1, "U", "N", 1920, 1080, 60, 1, 2, {600, 340}};
+    auto text = json::encodeText(d);
+    EXPECT_NE(text.find(R"("refreshRate":60,)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("sizeInMillimeters":[600,340])"), std::string::npos) << text;
+    auto back = json::decodeText<PhysicalDisplay>(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->refreshRate, 60);
+    EXPECT_EQ(back->sizeInMillimeters, (Size{600, 340}));
+    EXPECT_EQ(json::encodeText(59.94), "59.94");
+    auto negativeZero = json::decodeText<double>(json::encodeText(-0.0));
+    ASSERT_TRUE(negativeZero);
+    EXPECT_TRUE(std::signbit(*negativeZero));
+}

@@ -37,7 +37,9 @@ struct Rect {
 namespace veluna::json {
 // Points and sizes are written as two-element arrays: [x, y] and [width, height], e.g. [597.7,336.2].
 template <class T, double T::*First, double T::*Second> struct PairCodec {
-    static Json encode(const T& v) { return Json::array({v.*First, v.*Second}); }
+    static Json encode(const T& v) {
+        return Json::array({Codec<double>::encode(v.*First), Codec<double>::encode(v.*Second)});
+    }
     static Decoded<T> decode(const Json& j, const std::string& path, const Options& o) {
         if (!j.is_array() || j.size() != 2) return fail(path, "expected an array of two numbers");
         auto a = Codec<double>::decode(j[0], path + "[0]", o);
