@@ -108,7 +108,12 @@ std::optional<Json> Client::roundTrip(const Json& request) const {
         reply_.reset();
     }
     if (!writeMessage(fd_, request)) {
-        ::shutdown(fd_, SHUT_RDWR); // the reader sees the end and marks the connection broken
+        // Broken from now on for every caller, not only once the reader has seen the end.
+        {
+            std::lock_guard lock(replyMutex_);
+            broken_ = true;
+        }
+        ::shutdown(fd_, SHUT_RDWR);
         return std::nullopt;
     }
     std::unique_lock lock(replyMutex_);

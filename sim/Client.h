@@ -106,7 +106,7 @@ private:
     mutable std::mutex replyMutex_;
     mutable std::condition_variable replyArrived_;
     mutable std::optional<json::Json> reply_;
-    bool broken_ = false;
+    mutable bool broken_ = false;
 
     std::mutex eventsMutex_;
     std::condition_variable eventsChanged_;
