@@ -1,5 +1,7 @@
 #include "sim/IccProfile.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -20,8 +22,11 @@ struct Writer {
         u16(v & 0xFFFF);
     }
     void sig(const char (&s)[5]) { bytes.insert(bytes.end(), s, s + 4); }
+    // A value the format cannot hold is written as the nearest one it can (a chromaticity with y
+    // near 0 gives an XYZ far beyond it).
     void s15f16(double v) {
-        u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(v * 65536))));
+        double scaled = std::isnan(v) ? 0 : std::clamp(v * 65536, double(INT32_MIN), double(INT32_MAX));
+        u32(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(scaled))));
     }
     void pad() {
         while (bytes.size() % 4)
@@ -33,7 +38,8 @@ struct Writer {
     }
 };
 
-// A chromaticity as XYZ with Y = 1; a parser reading x = X / (X + Y + Z) gets it back.
+// A chromaticity as XYZ with Y = 1; a parser reading x = X / (X + Y + Z) gets it back. It fits the
+// format while X and Z stay below 32768 (chromaticityFits).
 void xyz(Writer& w, const platform::Chromaticity& c) {
     double y = c.y > 0 ? c.y : 1e-6;
     w.sig("XYZ ");
@@ -44,6 +50,11 @@ void xyz(Writer& w, const platform::Chromaticity& c) {
 }
 
 } // namespace
+
+bool chromaticityFits(const platform::Chromaticity& c) {
+    constexpr double kLimit = 32768;
+    return c.x >= 0 && c.y > 0 && c.x + c.y <= 1 && c.x / c.y < kLimit && (1 - c.x - c.y) / c.y < kLimit;
+}
 
 platform::Bytes makeDisplayProfile(const std::string& description, const Primaries& p) {
     Writer w;

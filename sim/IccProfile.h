@@ -16,6 +16,10 @@ struct Primaries {
     platform::Chromaticity white{0.3127, 0.3290};
 };
 
+// True when the chromaticity is one (x >= 0, y > 0, x + y <= 1) that a profile's XYZ numbers can
+// hold: x / y and (1 - x - y) / y below 32768.
+bool chromaticityFits(const platform::Chromaticity& c);
+
 platform::Bytes makeDisplayProfile(const std::string& description, const Primaries& primaries);
 
 } // namespace veluna::sim

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <set>
-#include <sstream>
 #include <stdexcept>
+
+#include "sim/IccProfile.h"
+#include "sim/JsonCheck.h"
 
 namespace veluna::embedded {
 extern const char defaultWorldJson[];
@@ -24,16 +27,19 @@ std::string at(std::size_t i) {
 
 // Rules a world must follow beyond the types of its members; the first fault, with its path.
 std::optional<json::DecodeError> validate(const WorldSpec& world) {
-    std::set<platform::DisplayID> ids;
-    std::set<std::string> uuids;
+    // Each ID and UUID with the display that has it first.
+    std::map<platform::DisplayID, std::size_t> ids;
+    std::map<std::string, std::size_t> uuids;
     for (std::size_t i = 0; i < world.displays.size(); ++i) {
         const auto& d = world.displays[i];
         auto path = at(i);
         if (d.id == platform::kNullDisplay) return json::DecodeError{path + ".id", "must not be 0"};
-        if (!ids.insert(d.id).second) return json::DecodeError{path + ".id", "used by another display"};
+        if (auto [first, fresh] = ids.try_emplace(d.id, i); !fresh)
+            return json::DecodeError{path + ".id", "also the ID of " + at(first->second)};
         if (!isUUIDText(d.uuid))
             return json::DecodeError{path + ".uuid", "expected upper-case 8-4-4-4-12 hexadecimal text"};
-        if (!uuids.insert(d.uuid).second) return json::DecodeError{path + ".uuid", "used by another display"};
+        if (auto [first, fresh] = uuids.try_emplace(d.uuid, i); !fresh)
+            return json::DecodeError{path + ".uuid", "also the UUID of " + at(first->second)};
         if (d.sizeInMillimeters.size() != 2)
             return json::DecodeError{path + ".sizeInMillimeters", "expected an array of two numbers"};
         for (double v : d.sizeInMillimeters)
@@ -50,6 +56,8 @@ std::optional<json::DecodeError> validate(const WorldSpec& world) {
                 mode.width > 32768 || mode.height > 32768 || mode.pixelWidth > 32768 ||
                 mode.pixelHeight > 32768)
                 return json::DecodeError{mpath, "sizes must lie in 1...32768"};
+            if (mode.width > mode.pixelWidth || mode.height > mode.pixelHeight)
+                return json::DecodeError{mpath, "more points than pixels"};
             if (!std::isfinite(mode.refreshRate) || mode.refreshRate < 0)
                 return json::DecodeError{mpath + ".refreshRate", "expected a number of at least 0"};
         }
@@ -67,9 +75,10 @@ std::optional<json::DecodeError> validate(const WorldSpec& world) {
             const auto& p = *d.primaries;
             for (auto [c, name] :
                  {std::pair{&p.red, "red"}, {&p.green, "green"}, {&p.blue, "blue"}, {&p.white, "white"}})
-                if (!(c->x >= 0 && c->y > 0 && c->x + c->y <= 1))
+                if (!chromaticityFits({c->x, c->y}))
                     return json::DecodeError{path + ".primaries." + name,
-                                             "not a chromaticity (x >= 0, y > 0, x + y <= 1)"};
+                                             "not a chromaticity (x >= 0, y > 0, x + y <= 1, x / y and "
+                                             "(1 - x - y) / y below 32768)"};
         }
         if (d.outputFormats && d.outputFormats->size() > 128)
             return json::DecodeError{path + ".outputFormats", "at most 128 formats"};
@@ -102,6 +111,9 @@ bool isUUIDText(std::string_view text) {
 }
 
 std::expected<WorldSpec, std::string> parseWorld(std::string_view text, const std::string& source) {
+    // A parsed value would keep only the last of two equal members, so the text is checked first.
+    constexpr JsonCheck kWorldText{.uniqueMembers = true, .noNulCharacters = true, .noByteOrderMark = true};
+    if (auto fault = kWorldText.fault(text)) return std::unexpected(source + ": " + fault->describe());
     auto world = json::decodeText<WorldSpec>(text, json::Options{.rejectUnknownKeys = true});
     if (!world) return std::unexpected(source + ": " + world.error().describe());
     if (auto fault = validate(*world)) return std::unexpected(source + ": " + fault->describe());

@@ -19,6 +19,9 @@ const std::string kGood = R"({"displays":[{"id":1,"uuid":"11111111-0000-4000-800
   "vendor":1,"model":2,"serial":3,"sizeInMillimeters":[10,20],"origin":{"x":0,"y":0},"currentMode":1,
   "modes":[{"ioModeID":1,"width":100,"height":50,"pixelWidth":100,"pixelHeight":50,"refreshRate":60}]}]})";
 
+const std::string kNotAChromaticity =
+    "not a chromaticity (x >= 0, y > 0, x + y <= 1, x / y and (1 - x - y) / y below 32768)";
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     auto at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
@@ -52,7 +55,18 @@ TEST(WorldFile, BadWorldsNameTheSourceAndTheField) {
         std::string expected; // the whole message after "src: "
     };
     const std::vector<Case> cases = {
-        {"{", "not valid JSON"},
+        {"{",
+         "line 1, column 2: not valid JSON (syntax error while parsing object key - unexpected end of input; "
+         "expected string literal)"},
+        {replaced(kGood, R"("vendor":1,)", "\n  \"vendor\" 1,"),
+         "line 3, column 12: not valid JSON (syntax error while parsing object separator - unexpected "
+         "number literal; expected ':')"},
+        {"\xEF\xBB\xBF" + kGood, "line 1, column 1: starts with a byte-order mark"},
+        {replaced(kGood, R"("name":"A")", R"("name":"A\u0000B")"), "displays[0].name: contains a NUL character"},
+        {replaced(kGood, "]}]}", R"(]}],"displays":[]})"), "displays: appears twice"},
+        {replaced(kGood, R"("model":2,)", R"("model":2,"model":3,)"), "displays[0].model: appears twice"},
+        {replaced(kGood, R"("pixelWidth":100)", R"("pixelWidth":99)"),
+         "displays[0].modes[0]: more points than pixels"},
         {"[]", "expected an object"},
         {replaced(kGood, R"("name":"A",)", R"("name":"A","colour":1,)"), "displays[0].colour: unknown field"},
         {replaced(kGood, R"("width":100)", R"("width":100.5)"),
@@ -77,7 +91,12 @@ TEST(WorldFile, BadWorldsNameTheSourceAndTheField) {
         {replaced(kGood, R"("serial":3,)",
                   R"("serial":3,"primaries":{"red":{"x":0.6,"y":0},"green":{"x":0.3,"y":0.6},)"
                   R"("blue":{"x":0.15,"y":0.06},"white":{"x":0.31,"y":0.33}},)"),
-         "displays[0].primaries.red: not a chromaticity (x >= 0, y > 0, x + y <= 1)"},
+         "displays[0].primaries.red: " + kNotAChromaticity},
+        // A y near 0 gives XYZ numbers no profile can hold.
+        {replaced(kGood, R"("serial":3,)",
+                  R"("serial":3,"primaries":{"red":{"x":0.6,"y":0.3},"green":{"x":0.3,"y":1e-300},)"
+                  R"("blue":{"x":0.15,"y":0.06},"white":{"x":0.31,"y":0.33}},)"),
+         "displays[0].primaries.green: " + kNotAChromaticity},
         {replaced(kGood, R"("serial":3,)", R"("serial":3,"activeOutputFormat":0,)"),
          "displays[0].activeOutputFormat: names no output format of this display"},
     };
@@ -99,8 +118,14 @@ TEST(WorldFile, TwoDisplaysMayNotShareAnIDOrAUUID) {
     display = display.substr(0, display.rfind(']'));
     auto sameID = replaced(display, "000000000001", "000000000002");
     auto sameUUID = replaced(display, R"("id":1,)", R"("id":2,)");
-    EXPECT_EQ(parseWorld(two(sameID), "w").error(), "w: displays[1].id: used by another display");
-    EXPECT_EQ(parseWorld(two(sameUUID), "w").error(), "w: displays[1].uuid: used by another display");
+    EXPECT_EQ(parseWorld(two(sameID), "w").error(), "w: displays[1].id: also the ID of displays[0]");
+    EXPECT_EQ(parseWorld(two(sameUUID), "w").error(), "w: displays[1].uuid: also the UUID of displays[0]");
+    // A display that names its ID twice is the one at fault, not the display whose ID the second
+    // one repeats.
+    auto twice = replaced(display, R"("id":1,)", R"("id":1,"id":2,)");
+    auto other = replaced(replaced(display, R"("id":1,)", R"("id":2,)"), "000000000001", "000000000002");
+    EXPECT_EQ(parseWorld(R"({"displays":[)" + twice + "," + other + "]}", "w").error(),
+              "w: displays[0].id: appears twice");
 }
 
 TEST(WorldFile, LoadingNamesTheFile) {

@@ -1,0 +1,25 @@
+#pragma once
+// Checks JSON text before it is built into a value: its syntax (with the line and column of a
+// fault), how deeply it nests, and, for files a person writes, members that appear twice, NUL
+// characters in texts and a leading byte-order mark. Building a value costs many times the text's
+// size, and a parsed value keeps only the last of two equal members, so both are checked first.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "core/Json.h"
+
+namespace veluna::sim {
+
+struct JsonCheck {
+    std::size_t maxDepth = 64; // objects and arrays inside one another
+    bool uniqueMembers = false;
+    bool noNulCharacters = false;
+    bool noByteOrderMark = false;
+
+    // The first fault, with the path of the member at fault; none when the text passes.
+    std::optional<json::DecodeError> fault(std::string_view text) const;
+};
+
+} // namespace veluna::sim
