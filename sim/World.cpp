@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+
+#include "sim/ProfileFile.h"
+#include "sim/SystemLimits.h"
 
 namespace veluna::sim {
 
@@ -12,7 +14,6 @@ namespace {
 
 constexpr double kMenuBarHeight = 24;
 constexpr double kDockHeight = 64;
-constexpr std::size_t kMaxProfileBytes = 16 * 1024 * 1024;
 
 std::uint64_t fnv1a(std::string_view text, std::uint64_t seed) {
     std::uint64_t h = seed;
@@ -675,7 +676,7 @@ std::optional<DisplayID> World::createVirtualDisplay(Identity who, const Virtual
     d.id = freshID();
     d.uuid = virtualUUID(desc.vendorID, desc.productID, desc.serialNumber);
     if (findUUID(d.uuid)) return std::nullopt; // the same display exists already
-    d.name = desc.name;
+    d.name = boundedName(desc.name);
     d.vendor = desc.vendorID;
     d.model = desc.productID;
     d.serial = desc.serialNumber;
@@ -753,6 +754,7 @@ bool World::removeVirtualDisplay(Identity who, DisplayID id) {
 
 bool World::setCustomProfiles(Identity, const std::string& uuid,
                               const std::map<std::string, std::optional<std::string>>& profiles) {
+    if (!customProfilesFit(profiles)) return false;
     // Factory profiles live in the system's own folder, which the simulated Mac serves itself.
     std::map<std::string, Bytes> factoryFiles;
     {
@@ -771,16 +773,9 @@ bool World::setCustomProfiles(Identity, const std::string& uuid,
             read[id] = factory->second;
             continue;
         }
-        std::ifstream in(*path, std::ios::binary);
-        if (!in) return false;
-        Bytes bytes;
-        char buffer[65536];
-        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-            bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-            if (bytes.size() > kMaxProfileBytes) return false;
-        }
-        if (in.bad()) return false;
-        read[id] = std::move(bytes);
+        auto bytes = readProfileFile(*path);
+        if (!bytes) return false;
+        read[id] = std::move(*bytes);
     }
     std::lock_guard lock(mutex_);
     auto it = profiles_.find(uuid);

@@ -471,9 +471,11 @@ TEST(World, OutputFormatsAndColourProfiles) {
     EXPECT_EQ(app->deviceInfo(kLeftUUID)->factory.size(), 1u);
     auto path =
         std::filesystem::temp_directory_path() / ("veluna-profile-" + std::to_string(::getpid()) + ".icc");
-    { std::ofstream(path, std::ios::binary) << "ICC-BYTES"; }
+    const Bytes custom = sim::makeDisplayProfile("Custom", sim::Primaries{});
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(custom.data()), std::streamsize(custom.size()));
     EXPECT_TRUE(app->setCustomProfiles(kLeftUUID, {{"1", path.string()}}));
-    EXPECT_EQ(app->colorSpaceICCData(kLeft), (Bytes{'I', 'C', 'C', '-', 'B', 'Y', 'T', 'E', 'S'}));
+    EXPECT_EQ(app->colorSpaceICCData(kLeft), custom);
     EXPECT_EQ(app->deviceInfo(kLeftUUID)->custom.at("1"), path.string());
     EXPECT_TRUE(app->setCustomProfiles(kLeftUUID, {{"1", std::nullopt}}));
     EXPECT_EQ(app->colorSpaceICCData(kLeft), factory); // the factory profile applies again
