@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,23 +21,26 @@ namespace veluna::sim {
 
 using json::Json;
 
-std::expected<std::unique_ptr<Client>, std::string> Client::connect(const std::string& path) {
+std::expected<std::unique_ptr<Client>, std::string> Client::connect(const std::string& path,
+                                                                    std::chrono::milliseconds replyDeadline) {
     auto fd = connectSocket(path);
     if (!fd) return std::unexpected(path + ": " + std::strerror(fd.error()));
-    return adopt(*fd, path);
+    return adopt(*fd, path, replyDeadline);
 }
 
-std::expected<std::unique_ptr<Client>, std::string> Client::adopt(int fd, const std::string& path) {
+std::expected<std::unique_ptr<Client>, std::string> Client::adopt(int fd, const std::string& path,
+                                                                  std::chrono::milliseconds replyDeadline) {
     // Only a server of this user may stand behind the socket.
     auto server = peerCredentials(fd);
     if (!server || server->uid != ::getuid()) {
         ::close(fd);
         return std::unexpected(path + ": the server there runs as another user");
     }
-    return std::unique_ptr<Client>(new Client(fd, *server));
+    return std::unique_ptr<Client>(new Client(fd, *server, replyDeadline));
 }
 
-Client::Client(int fd, PeerCredentials server) : fd_(fd), server_(server) {
+Client::Client(int fd, PeerCredentials server, std::chrono::milliseconds replyDeadline)
+    : fd_(fd), server_(server), replyDeadline_(replyDeadline) {
     reader_ = std::thread([this] { readLoop(); });
 }
 
@@ -102,22 +106,41 @@ void Client::eventLoop() {
 
 std::optional<Json> Client::roundTrip(const Json& request) const {
     std::lock_guard call(callMutex_);
+    auto name = request.is_array() && !request.empty() ? request[0].dump() : std::string("?");
+    auto bytes = frame(request, kMaxRequest);
+    if (!bytes) {
+        // Refused before it is sent: this call fails, the connection stays.
+        qCWarning(lcDisplay, "a call %s larger than the simulated display system takes", name.c_str());
+        return std::nullopt;
+    }
     {
         std::lock_guard lock(replyMutex_);
         if (broken_) return std::nullopt;
         reply_.reset();
     }
-    if (!writeMessage(fd_, request)) {
-        // Broken from now on for every caller, not only once the reader has seen the end.
-        {
-            std::lock_guard lock(replyMutex_);
-            broken_ = true;
-        }
+    // From now on the connection is broken for every caller, not only once the reader has seen
+    // the end; the reader ends too and a late reply is never taken for another call's.
+    auto lose = [&] {
+        broken_ = true;
         ::shutdown(fd_, SHUT_RDWR);
+    };
+    auto deadline = std::chrono::steady_clock::now() + replyDeadline_;
+    if (!writeFrame(fd_, *bytes)) {
+        std::lock_guard lock(replyMutex_);
+        lose();
         return std::nullopt;
     }
     std::unique_lock lock(replyMutex_);
-    replyArrived_.wait(lock, [&] { return reply_.has_value() || broken_; });
+    if (!replyArrived_.wait_until(lock, deadline, [&] { return reply_.has_value() || broken_; })) {
+        lose();
+        lock.unlock();
+        replyArrived_.notify_all();
+        std::fprintf(stderr,
+                     "veluna: the simulated display system did not answer within %g s; carrying on "
+                     "without it\n",
+                     double(replyDeadline_.count()) / 1000);
+        return std::nullopt;
+    }
     if (!reply_) return std::nullopt;
     Json reply = std::move(*reply_);
     reply_.reset();

@@ -5,8 +5,10 @@
 // Calls are synchronous round trips, one at a time. A reader thread routes each reply to its
 // caller and hands reconfiguration events to an event thread, which runs the callbacks (they only
 // queue work). When the server is gone every call fails with the platform's failure values
-// (kErrorInvalidConnection, false, none, empty) instead of hanging.
+// (kErrorInvalidConnection, false, none, empty) instead of hanging. A server that does not answer
+// within the reply deadline counts as gone from then on: a stopped server holds no process.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <expected>
@@ -26,9 +28,11 @@ namespace veluna::sim {
 class Client final : public platform::AllServices {
 public:
     // Connects to the server at `path`; fails when none answers there or it runs as another user.
-    static std::expected<std::unique_ptr<Client>, std::string> connect(const std::string& path);
+    static std::expected<std::unique_ptr<Client>, std::string>
+    connect(const std::string& path, std::chrono::milliseconds replyDeadline = kReplyDeadline);
     // The same over a socket already connected to `path`.
-    static std::expected<std::unique_ptr<Client>, std::string> adopt(int fd, const std::string& path);
+    static std::expected<std::unique_ptr<Client>, std::string>
+    adopt(int fd, const std::string& path, std::chrono::milliseconds replyDeadline = kReplyDeadline);
     // Closing the connection ends this process's identity in the world.
     ~Client() override;
     Client(const Client&) = delete;
@@ -92,7 +96,7 @@ public:
     ErrorCode configureDisplayEnabled(ConfigRef c, DisplayID d, bool enabled) override;
 
 private:
-    Client(int fd, PeerCredentials server);
+    Client(int fd, PeerCredentials server, std::chrono::milliseconds replyDeadline);
     template <auto member, class... A> auto call(std::string_view name, const A&... arguments) const;
     // The reply's result; none when the server is gone or refused the call.
     std::optional<json::Json> roundTrip(const json::Json& request) const;
@@ -101,6 +105,7 @@ private:
 
     int fd_;
     PeerCredentials server_;
+    std::chrono::milliseconds replyDeadline_;
 
     mutable std::mutex callMutex_; // one round trip at a time
     mutable std::mutex replyMutex_;

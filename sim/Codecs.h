@@ -1,11 +1,14 @@
 #pragma once
 // JSON forms of the platform's values as they travel between a client and the world's server: the
 // platform records' field lists (the std-only platform headers cannot carry `jsonFields()`) and the
-// configure option. Lists, maps, optionals and results use core/Json.h's own codecs.
+// configure option, and bytes (base64 text: a colour profile of 16 MiB is about 22 MB on the wire,
+// not the 60 MB of a list of numbers). Lists, maps, optionals and results use core/Json.h's own
+// codecs.
 
 #include <string>
 #include <tuple>
 
+#include "core/Base64.h"
 #include "core/Json.h"
 #include "veluna/platform/Platform.h"
 
@@ -19,6 +22,17 @@ template <> struct Codec<platform::ConfigureOption> {
         if (!v) return std::unexpected(v.error());
         if (*v < 0 || *v > static_cast<int>(Option::permanently)) return fail(path, "unknown option");
         return static_cast<Option>(*v);
+    }
+};
+
+// Bytes travel only between a client and the server; nothing else gives them a JSON form.
+template <> struct Codec<platform::Bytes> {
+    static Json encode(const platform::Bytes& value) { return base64::encode(value); }
+    static Decoded<platform::Bytes> decode(const Json& j, const std::string& path, const Options&) {
+        if (!j.is_string()) return fail(path, "expected base64 text");
+        auto bytes = base64::decode(j.get_ref<const std::string&>());
+        if (!bytes) return fail(path, "expected base64 text");
+        return std::move(*bytes);
     }
 };
 

@@ -1,15 +1,17 @@
 #include "sim/Server.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
 #include <map>
+#include <system_error>
 
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include "core/Log.h"
 #include "sim/ForwardedCalls.h"
-#include "sim/Socket.h"
 
 namespace veluna::sim {
 
@@ -17,18 +19,69 @@ using json::Json;
 
 struct Server::Peer {
     int fd = -1;
+    std::string name;      // for the log
     std::mutex writeMutex; // replies and events interleave whole messages only
     std::unique_ptr<World::Connection> connection;
-    bool subscribed = false;
     bool finished = false; // its thread is done; the server may join it
     std::thread thread;
 
-    bool send(const Json& message) {
+    // Events wait here for the connection's writer, so that the world never waits for a client.
+    std::mutex outboxMutex;
+    std::condition_variable outboxChanged;
+    std::deque<std::string> outbox;
+    std::size_t queuedBytes = 0;
+    bool closing = false;
+    std::thread writer; // once subscribed
+
+    bool send(std::string_view bytes) {
         std::lock_guard lock(writeMutex);
-        if (writeMessage(fd, message)) return true;
-        // A client that does not take its messages is cut off rather than stalling the world.
+        if (writeFrame(fd, bytes)) return true;
         ::shutdown(fd, SHUT_RDWR);
         return false;
+    }
+    std::size_t maxReply = kMaxReply;
+    bool reply(const std::string& call, const Json& message) {
+        auto bytes = frame(message, maxReply);
+        // Too large to send, the reply fails that call only.
+        if (!bytes) bytes = frame(Json{{"error", call + ": the reply is too large to send"}}, kMaxReply);
+        return send(*bytes);
+    }
+    void post(std::string bytes, std::size_t limit) {
+        {
+            std::lock_guard lock(outboxMutex);
+            if (closing) return;
+            if (queuedBytes + bytes.size() > limit) {
+                qCWarning(lcDisplay, "%s does not read its events; cut off", name.c_str());
+                closing = true;
+                ::shutdown(fd, SHUT_RDWR); // closed by its own thread once the writer is done
+            } else {
+                queuedBytes += bytes.size();
+                outbox.push_back(std::move(bytes));
+            }
+        }
+        outboxChanged.notify_one();
+    }
+    void writeLoop() {
+        std::unique_lock lock(outboxMutex);
+        while (true) {
+            outboxChanged.wait(lock, [&] { return closing || !outbox.empty(); });
+            if (closing) return;
+            std::string bytes = std::move(outbox.front());
+            outbox.pop_front();
+            queuedBytes -= bytes.size();
+            lock.unlock();
+            bool sent = send(bytes);
+            lock.lock();
+            if (!sent) return;
+        }
+    }
+    void stopWriter() {
+        {
+            std::lock_guard lock(outboxMutex);
+            closing = true;
+        }
+        outboxChanged.notify_all();
+        if (writer.joinable()) writer.join();
     }
 };
 
@@ -45,14 +98,15 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
 }
 } // namespace
 
-std::expected<std::unique_ptr<Server>, std::string> Server::listen(World& world, const std::string& path) {
+std::expected<std::unique_ptr<Server>, std::string> Server::listen(World& world, const std::string& path,
+                                                                   Options options) {
     auto listener = listenSocket(path);
     if (!listener) return std::unexpected(listener.error());
-    return std::unique_ptr<Server>(new Server(world, path, *listener));
+    return std::unique_ptr<Server>(new Server(world, path, *listener, options));
 }
 
-Server::Server(World& world, std::string path, int listener)
-    : world_(world), path_(std::move(path)), listener_(listener) {
+Server::Server(World& world, std::string path, int listener, Options options)
+    : world_(world), path_(std::move(path)), listener_(listener), options_(options) {
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -63,6 +117,7 @@ Server::~Server() {
         for (auto& peer : peers_)
             if (peer->fd >= 0) ::shutdown(peer->fd, SHUT_RDWR);
     }
+    stopped_.notify_all();
     ::shutdown(listener_, SHUT_RDWR); // wakes accept()
     acceptor_.join();
     // No thread adds peers any more.
@@ -79,25 +134,40 @@ std::size_t Server::connectionCount() const {
         std::count_if(peers_.begin(), peers_.end(), [](const auto& p) { return !p->finished; }));
 }
 
+bool Server::backOff() {
+    std::unique_lock lock(mutex_);
+    return !stopped_.wait_for(lock, std::chrono::milliseconds(100), [&] { return stopping_; });
+}
+
 void Server::acceptLoop() {
+    bool outOfResources = false; // said once until a connection is accepted again
     while (true) {
         int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            std::lock_guard lock(mutex_);
-            if (stopping_) return;
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) continue;
+            int e = errno;
+            if (e == EINTR || e == ECONNABORTED) continue;
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_) return;
+            }
+            if (e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM) {
+                // The waiting connection stays queued; accepting it again at once would only spin.
+                if (!outOfResources)
+                    qCWarning(lcDisplay, "cannot accept connections for now: %s", std::strerror(e));
+                outOfResources = true;
+                if (!backOff()) return;
+                continue;
+            }
+            qCWarning(lcDisplay, "stopped accepting connections: %s", std::strerror(e));
             return;
         }
+        outOfResources = false;
         // Only this user's processes may drive this user's displays.
         auto peer = peerCredentials(fd);
         if (!peer || peer->uid != ::getuid()) {
             ::close(fd);
             continue;
         }
-        // A reply or event that cannot be written within this time ends the connection.
-        timeval limit{2, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
 
         std::lock_guard lock(mutex_);
         if (stopping_) {
@@ -115,42 +185,73 @@ void Server::acceptLoop() {
         }
         auto& p = *peers_.emplace_back(std::make_unique<Peer>());
         p.fd = fd;
-        p.connection = world_.connect("pid " + std::to_string(peer->pid));
-        p.thread = std::thread([this, &p] { serve(p); });
+        p.maxReply = options_.maxReply;
+        p.name = "pid " + std::to_string(peer->pid);
+        p.connection = world_.connect(p.name);
+        try {
+            p.thread = std::thread([this, &p] { serve(p); });
+        } catch (const std::system_error& e) {
+            // Only this connection is refused; the others are served on.
+            qCWarning(lcDisplay, "refused %s: cannot start its thread (%s)", p.name.c_str(), e.what());
+            p.connection.reset();
+            ::close(fd);
+            peers_.pop_back();
+        }
     }
 }
 
 void Server::serve(Peer& peer) {
-    while (auto message = readMessage(peer.fd))
+    while (true) {
+        auto message = readMessage(peer.fd, options_.requests);
+        if (!message) {
+            if (!message.error().empty())
+                qCWarning(lcDisplay, "%s cut off: %s", peer.name.c_str(), message.error().c_str());
+            break;
+        }
         if (!handle(peer, *message)) break;
+    }
     // The process is gone (or broke the protocol): the world undoes what it owned. This waits for
-    // a running event callback, so none writes to the descriptor after it is closed.
+    // a running event callback, so none queues an event after it.
     peer.connection.reset();
+    ::shutdown(peer.fd, SHUT_RDWR); // wakes a writer blocked on a client that does not read
+    peer.stopWriter();
     std::lock_guard lock(mutex_);
     ::close(peer.fd);
     peer.fd = -1;
     peer.finished = true;
 }
 
-bool Server::handle(Peer& peer, const Json& message) {
-    if (!message.is_array() || message.empty() || !message[0].is_string()) return false;
-    const auto& name = message[0].get_ref<const std::string&>();
-    World::Identity who = peer.connection->identity();
-    if (name == "subscribe") {
-        if (!peer.subscribed) {
-            peer.subscribed = true;
-            Peer* target = &peer;
-            world_.registerCallback(who, [target](platform::DisplayID display, std::uint32_t flags) {
-                target->send(Json{{"event", Json::array({display, flags})}});
-            });
+bool Server::subscribe(Peer& peer) {
+    if (!peer.writer.joinable()) {
+        try {
+            peer.writer = std::thread([&peer] { peer.writeLoop(); });
+        } catch (const std::system_error& e) {
+            qCWarning(lcDisplay, "%s: cannot start its event thread (%s)", peer.name.c_str(), e.what());
+            return peer.reply("subscribe", Json{{"error", "subscribe: cannot start the event thread"}});
         }
-        return peer.send(Json{{"result", nullptr}});
+        Peer* target = &peer;
+        std::size_t limit = options_.maxQueuedEventBytes;
+        world_.registerCallback(
+            peer.connection->identity(), [target, limit](platform::DisplayID display, std::uint32_t flags) {
+                if (auto bytes = frame(Json{{"event", Json::array({display, flags})}}, kMaxReply))
+                    target->post(std::move(*bytes), limit);
+            });
     }
+    return peer.reply("subscribe", Json{{"result", nullptr}});
+}
+
+bool Server::handle(Peer& peer, const Json& message) {
+    if (!message.is_array() || message.empty() || !message[0].is_string()) {
+        qCWarning(lcDisplay, "%s cut off: a message that is not a call", peer.name.c_str());
+        return false;
+    }
+    const auto& name = message[0].get_ref<const std::string&>();
+    if (name == "subscribe") return subscribe(peer);
     auto it = handlers().find(name);
-    if (it == handlers().end()) return peer.send(Json{{"error", "unknown call " + name}});
-    auto result = it->second(world_, who, message);
-    if (!result) return peer.send(Json{{"error", name + ": " + result.error().describe()}});
-    return peer.send(Json{{"result", std::move(*result)}});
+    if (it == handlers().end()) return peer.reply(name, Json{{"error", "unknown call " + name}});
+    auto result = it->second(world_, peer.connection->identity(), message);
+    if (!result) return peer.reply(name, Json{{"error", name + ": " + result.error().describe()}});
+    return peer.reply(name, Json{{"result", std::move(*result)}});
 }
 
 } // namespace veluna::sim

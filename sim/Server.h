@@ -4,8 +4,10 @@
 // Each accepted connection is one process and its identity in the world: what it owns goes with it
 // when the connection closes, whether the process ended its calls or was killed. Requests are
 // answered in order, one reply each; reconfiguration events are pushed to every connection that
-// subscribed, as separate messages.
+// subscribed, as separate messages, by a thread of that connection: a client that does not read
+// them holds only itself, and is cut off once too many wait for it.
 
+#include <condition_variable>
 #include <cstddef>
 #include <expected>
 #include <list>
@@ -14,14 +16,27 @@
 #include <string>
 #include <thread>
 
+#include "sim/Socket.h"
 #include "sim/World.h"
 
 namespace veluna::sim {
 
 class Server {
 public:
+    struct Options {
+        MessageLimits requests = kRequestLimits;
+        // A reply larger than this fails its call.
+        std::size_t maxReply = kMaxReply;
+        // Events waiting for a client that does not read them, at most; then it is cut off.
+        std::size_t maxQueuedEventBytes = 4u << 20;
+    };
+
     // Serves `world` (which must outlive the server) on a new socket at `path`.
-    static std::expected<std::unique_ptr<Server>, std::string> listen(World& world, const std::string& path);
+    static std::expected<std::unique_ptr<Server>, std::string> listen(World& world, const std::string& path,
+                                                                      Options options);
+    static std::expected<std::unique_ptr<Server>, std::string> listen(World& world, const std::string& path) {
+        return listen(world, path, Options{});
+    }
     // Stops accepting, ends every connection (as if its process had ended) and removes the socket.
     ~Server();
     Server(const Server&) = delete;
@@ -33,15 +48,20 @@ public:
 
 private:
     struct Peer;
-    Server(World& world, std::string path, int listener);
+    Server(World& world, std::string path, int listener, Options options);
     void acceptLoop();
+    // Waits before accepting again; false when the server is stopping.
+    bool backOff();
     void serve(Peer& peer);
     bool handle(Peer& peer, const json::Json& message);
+    bool subscribe(Peer& peer);
 
     World& world_;
     std::string path_;
     int listener_;
+    Options options_;
     mutable std::mutex mutex_; // peers_, stopping_
+    std::condition_variable stopped_;
     std::list<std::unique_ptr<Peer>> peers_;
     bool stopping_ = false;
     std::thread acceptor_;

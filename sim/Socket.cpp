@@ -1,13 +1,20 @@
 #include "sim/Socket.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "sim/JsonCheck.h"
 
 namespace veluna::sim {
 
@@ -36,19 +43,19 @@ bool fillAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
-}
+using Clock = std::chrono::steady_clock;
 
-bool readAll(int fd, char* data, std::size_t size) {
+// Reads exactly `size` bytes, before `deadline` when there is one.
+bool readAll(int fd, char* data, std::size_t size, std::optional<Clock::time_point> deadline) {
     while (size > 0) {
+        if (deadline) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            pollfd p{fd, POLLIN, 0};
+            int ready = ::poll(&p, 1, int(std::min<long long>(left, INT32_MAX)));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return false;
+        }
         ssize_t n = ::recv(fd, data, size, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
@@ -79,26 +86,56 @@ std::expected<std::string, std::string> socketPath() {
     return dir + "/sim.sock";
 }
 
-bool writeMessage(int fd, const json::Json& message) {
-    std::string body = message.dump();
-    if (body.size() > kMaxMessage) return false;
-    std::string frame(4, '\0');
+std::optional<std::string> frame(const json::Json& message, std::size_t maxSize) {
+    std::string body = message.dump(-1, ' ', false, json::Json::error_handler_t::replace);
+    if (body.size() > maxSize || body.size() > UINT32_MAX) return std::nullopt;
+    std::string out(4, '\0');
     for (int i = 0; i < 4; ++i)
-        frame[std::size_t(i)] = char((body.size() >> (8 * i)) & 0xFF);
-    frame += body;
-    return writeAll(fd, frame.data(), frame.size());
+        out[std::size_t(i)] = char((body.size() >> (8 * i)) & 0xFF);
+    return out + body;
 }
 
-std::optional<json::Json> readMessage(int fd) {
+bool writeFrame(int fd, std::string_view frame) {
+    const char* data = frame.data();
+    std::size_t size = frame.size();
+    while (size > 0) {
+        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+bool writeMessage(int fd, const json::Json& message, std::size_t maxSize) {
+    auto bytes = frame(message, maxSize);
+    return bytes && writeFrame(fd, *bytes);
+}
+
+std::expected<json::Json, std::string> readMessage(int fd, const MessageLimits& limits) {
     unsigned char header[4];
-    if (!readAll(fd, reinterpret_cast<char*>(header), 4)) return std::nullopt;
+    if (!readAll(fd, reinterpret_cast<char*>(header), 1, std::nullopt)) return std::unexpected("");
+    auto deadline = Clock::now() + limits.completeWithin;
+    auto halfWay = [] { return std::unexpected("a message stopped half way"); };
+    if (!readAll(fd, reinterpret_cast<char*>(header) + 1, 3, deadline)) return halfWay();
     std::size_t size = std::size_t(header[0]) | std::size_t(header[1]) << 8 | std::size_t(header[2]) << 16 |
                        std::size_t(header[3]) << 24;
-    if (size > kMaxMessage) return std::nullopt;
-    std::string body(size, '\0');
-    if (!readAll(fd, body.data(), size)) return std::nullopt;
+    if (size > limits.maxSize)
+        return std::unexpected("a message of " + std::to_string(size) + " bytes, more than " +
+                               std::to_string(limits.maxSize));
+    // The buffer grows as bytes arrive, so a header alone reserves nothing.
+    constexpr std::size_t kChunk = 64u << 10;
+    std::string body;
+    while (body.size() < size) {
+        std::size_t at = body.size(), chunk = std::min(size - at, kChunk);
+        body.resize(at + chunk);
+        if (!readAll(fd, body.data() + at, chunk, deadline)) return halfWay();
+    }
+    if (auto fault = JsonCheck{.maxDepth = limits.maxDepth}.fault(body))
+        return std::unexpected(fault->describe());
     auto parsed = json::parse(body);
-    if (!parsed) return std::nullopt;
+    if (!parsed) return std::unexpected(parsed.error().describe());
     return std::move(*parsed);
 }
 
@@ -107,6 +144,10 @@ std::expected<int, int> connectSocket(const std::string& path) {
     if (!fillAddress(path, address)) return std::unexpected(ENAMETOOLONG);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::unexpected(errno);
+    // A stopped server must not hold its clients: connecting to it once its queue is full, and
+    // sending to it once its buffer is, give up in time.
+    timeval limit{kReplyDeadline.count(), 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     while (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         if (errno == EINTR) continue;
         int e = errno;
@@ -119,11 +160,17 @@ std::expected<int, int> connectSocket(const std::string& path) {
 std::expected<int, std::string> listenSocket(const std::string& path) {
     sockaddr_un address;
     if (!fillAddress(path, address)) return std::unexpected(path + ": path too long for a socket");
-    if (auto live = connectSocket(path)) {
-        ::close(*live);
-        return std::unexpected(path + ": a server is already running there");
-    } else if (live.error() == ECONNREFUSED) {
-        ::unlink(path.c_str()); // left by a server that is gone
+    // Only a socket is ever replaced, and only one that no server answers on any more.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode))
+            return std::unexpected(path + ": exists and is not a socket; left as it is");
+        if (auto live = connectSocket(path)) {
+            ::close(*live);
+            return std::unexpected(path + ": a server is already running there");
+        } else if (live.error() == ECONNREFUSED) {
+            ::unlink(path.c_str()); // left by a server that is gone
+        }
     }
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::unexpected(describeErrno(errno));

@@ -2,9 +2,11 @@
 // The local socket between the world's server and its clients: where it lives, who may use it,
 // and its messages (a 4-byte little-endian length, then that much compact JSON).
 
+#include <chrono>
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <sys/types.h>
 
@@ -23,17 +25,43 @@ inline constexpr const char* kWorldVariable = "VELUNA_WORLD";
 // one), so that no other user can stand in for the server.
 std::expected<std::string, std::string> socketPath();
 
-// Messages larger than this end the connection.
-inline constexpr std::size_t kMaxMessage = 64u << 20;
+// Replies and events may be large (a colour profile of 16 MiB travels as base64 text); requests
+// carry a few numbers and short texts.
+inline constexpr std::size_t kMaxReply = 64u << 20;
+inline constexpr std::size_t kMaxRequest = 1u << 20;
 
-// Both block; false / nothing when the peer is gone or sent something that is not a message.
-bool writeMessage(int fd, const json::Json& message);
-std::optional<json::Json> readMessage(int fd);
+// How a side reads the messages it receives.
+struct MessageLimits {
+    std::size_t maxSize = kMaxReply;
+    std::size_t maxDepth = 64;
+    // Once a message has begun, all of it must arrive within this time; waiting for a message to
+    // begin has no limit.
+    std::chrono::milliseconds completeWithin = std::chrono::seconds(10);
+};
+// The limits the server reads requests with.
+inline constexpr MessageLimits kRequestLimits{kMaxRequest, 16, std::chrono::seconds(10)};
 
-// A connected stream socket (close-on-exec), or the errno of the failure.
+// A message's bytes on the wire; none when it would be larger than `maxSize`. Text that is not
+// UTF-8 is sent with U+FFFD in its place.
+std::optional<std::string> frame(const json::Json& message, std::size_t maxSize);
+// Blocks; false when the peer is gone (or, on a socket with a send timeout, stopped taking bytes).
+bool writeFrame(int fd, std::string_view frame);
+// frame() and writeFrame(); false also when the message is too large.
+bool writeMessage(int fd, const json::Json& message, std::size_t maxSize = kMaxReply);
+// Blocks until a message begins. Fails when the peer is gone (an empty text when it ended between
+// messages) or sent something that is not a message within the limits (what was wrong). Memory
+// follows the bytes that arrived, not what a header promised.
+std::expected<json::Json, std::string> readMessage(int fd, const MessageLimits& limits = {});
+
+// How long a client waits for the server: to connect, to take a request and to answer it.
+inline constexpr std::chrono::seconds kReplyDeadline{5};
+
+// A connected stream socket (close-on-exec; sends, and connecting to a server whose queue is full,
+// give up after `kReplyDeadline`), or the errno of the failure.
 std::expected<int, int> connectSocket(const std::string& path);
 // A listening socket, only for this user (mode 0600), or a message. A socket file left by a server
-// that is gone is replaced; a live server's is not.
+// that is gone is replaced; a live server's is not, nor is anything at the path that is not a
+// socket.
 std::expected<int, std::string> listenSocket(const std::string& path);
 
 struct PeerCredentials {

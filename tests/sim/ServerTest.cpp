@@ -3,10 +3,19 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/resource.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "sim/Client.h"
@@ -43,6 +52,14 @@ protected:
         ASSERT_TRUE(s) << s.error();
         server = std::move(*s);
     }
+    // Serves the same world again, with other limits.
+    void restart(sim::Server::Options options) {
+        server.reset();
+        auto s = sim::Server::listen(*world, socket, options);
+        ASSERT_TRUE(s) << s.error();
+        server = std::move(*s);
+    }
+    int raw() { return sim::connectSocket(socket).value(); }
     std::unique_ptr<Client> connect() {
         auto c = Client::connect(socket);
         if (!c) ADD_FAILURE() << c.error();
@@ -54,6 +71,24 @@ protected:
     std::unique_ptr<World> world;
     std::unique_ptr<sim::Server> server;
 };
+
+std::string frame(const std::string& body) {
+    std::string f(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        f[std::size_t(i)] = char((body.size() >> (8 * i)) & 0xFF);
+    return f + body;
+}
+void send(int fd, const std::string& bytes) {
+    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+// True when the server closes the connection (within a bound far beyond any of its deadlines)
+// without sending anything.
+bool closedByServer(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 20000) != 1) return false;
+    char byte;
+    return ::recv(fd, &byte, 1, 0) <= 0;
+}
 
 // Counts the events a client receives and lets a test wait for them.
 struct EventLog {
@@ -177,18 +212,10 @@ TEST_F(ServedWorld, CallsFailWithoutHangingOnceTheServerIsGone) {
 }
 
 TEST_F(ServedWorld, ABadMessageEndsOnlyItsOwnConnection) {
+    // Messages that stop half way are dropped after this long.
+    restart({.requests = {sim::kMaxRequest, 16, 200ms}});
     auto client = connect();
     ASSERT_TRUE(client);
-    auto raw = [&] { return sim::connectSocket(socket).value(); };
-    auto send = [](int fd, const std::string& bytes) {
-        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    };
-    auto frame = [](const std::string& body) {
-        std::string f(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            f[std::size_t(i)] = char((body.size() >> (8 * i)) & 0xFF);
-        return f + body;
-    };
     // Refused calls are answered with an error; the connection stays.
     int fd = raw();
     for (auto call : {R"(["noSuchCall"])", R"(["isOnline","one"])", R"(["isOnline"])", R"(["isOnline",1,2])",
@@ -201,14 +228,105 @@ TEST_F(ServedWorld, ABadMessageEndsOnlyItsOwnConnection) {
     ASSERT_TRUE(sim::writeMessage(fd, json::parse(R"(["isOnline",2])").value()));
     EXPECT_EQ(sim::readMessage(fd), json::parse(R"({"result":true})").value());
     ::close(fd);
-    // What is not a message at all ends the connection.
-    for (std::string bad : {frame("{not json"), frame("{}"), std::string("\xff\xff\xff\xff", 4)}) {
+    // What is not a message within the limits ends the connection, and only that one.
+    const std::string nested = R"(["isOnline",)" + std::string(100, '[') + std::string(100, ']') + "]";
+    const std::vector<std::pair<const char*, std::string>> bad = {
+        {"not JSON", frame("{not json")},
+        {"not a call", frame("{}")},
+        {"a length beyond any message", std::string("\xff\xff\xff\xff", 4)},
+        {"a length beyond a request", frame(std::string(2u << 20, ' ')).substr(0, 4)},
+        {"nested too deeply", frame(nested)},
+        {"stopping half way", frame(std::string(100, ' ')).substr(0, 14)},
+        {"stopping in the length", std::string("\x10\x00", 2)},
+    };
+    for (const auto& [what, bytes] : bad) {
         fd = raw();
-        send(fd, bad);
-        EXPECT_FALSE(sim::readMessage(fd));
+        send(fd, bytes);
+        EXPECT_TRUE(closedByServer(fd)) << what;
         ::close(fd);
+        EXPECT_TRUE(client->isOnline(2)) << what;
     }
+    EXPECT_EQ(server->connectionCount(), 1u);
+}
+
+TEST_F(ServedWorld, LargeDataFailsOnlyTheCallItBelongsTo) {
+    TempDir files;
+    // The largest profile the system takes travels whole.
+    platform::Bytes profile = sim::makeDisplayProfile("Large", {});
+    profile.resize(16u << 20, 0xFF);
+    auto path = files.path + "/large.icc";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(profile.data()), std::streamsize(profile.size()));
+    auto client = connect();
+    ASSERT_TRUE(client);
+    auto uuid = client->uuid(2).value();
+    ASSERT_TRUE(client->setCustomProfiles(uuid, {{"1", path}}));
+    EXPECT_EQ(client->colorSpaceICCData(2), profile);
+    EXPECT_TRUE(client->connected());
+
+    // A request beyond what the server takes is not sent; the connection stays.
+    VirtualDisplayDescriptor descriptor;
+    descriptor.name = std::string(2u << 20, 'n');
+    EXPECT_FALSE(client->createVirtualDisplay(descriptor));
     EXPECT_TRUE(client->isOnline(2));
+
+    // A reply too large to send fails its call only.
+    client.reset();
+    restart({.maxReply = 256});
+    client = connect();
+    ASSERT_TRUE(client);
+    EXPECT_FALSE(client->allModes(2));
+    EXPECT_TRUE(client->isOnline(2));
+    EXPECT_TRUE(client->connected());
+}
+
+TEST_F(ServedWorld, AClientThatReadsNoEventsHoldsOnlyItself) {
+    int sleeper = raw();
+    ASSERT_TRUE(sim::writeMessage(sleeper, json::parse(R"(["subscribe"])").value()));
+    ASSERT_EQ(sim::readMessage(sleeper), json::parse(R"({"result":null})").value());
+    auto client = connect();
+    ASSERT_TRUE(client);
+    EventLog seen;
+    ASSERT_NE(client->registerReconfigurationCallback(seen.callback()), 0u);
+
+    // Far more events than the sleeper's socket holds.
+    auto app = world->connect();
+    for (int i = 0; i < 3000; ++i) {
+        auto c = app->beginConfiguration().value();
+        ASSERT_EQ(app->configureDisplayOrigin(c, 3, 5000 + i % 2, 0), kErrorSuccess);
+        ASSERT_EQ(app->completeConfiguration(c, ConfigureOption::forSession), kErrorSuccess);
+    }
+    VirtualDisplayDescriptor descriptor;
+    descriptor.name = "Last";
+    auto last = app->createVirtualDisplay(descriptor);
+    ASSERT_TRUE(last);
+    // The other client is not held up by the sleeper...
+    EXPECT_TRUE(seen.waitFor(*last, kDisplayAddFlag));
+    // ...and the sleeper, still connected, finds every event waiting once it reads.
+    bool found = false;
+    while (!found) {
+        auto message = sim::readMessage(sleeper, {.completeWithin = 10s});
+        if (!message) break;
+        found = *message == json::parse("{\"event\":[" + std::to_string(*last) + "," +
+                                        std::to_string(kDisplayAddFlag | kDisplayEnabledFlag) + "]}")
+                                .value();
+    }
+    EXPECT_TRUE(found);
+    ::close(sleeper);
+}
+
+TEST(StuckServer, CallsFailAfterTheReplyDeadline) {
+    TempDir dir;
+    // A server that never takes its connections: the system accepts them on its behalf.
+    auto path = dir.path + "/stuck.sock";
+    int listener = sim::listenSocket(path).value();
+    auto client = Client::connect(path, 200ms);
+    ASSERT_TRUE(client) << client.error();
+    EXPECT_EQ((*client)->onlineDisplayList(), std::unexpected(kErrorInvalidConnection));
+    EXPECT_FALSE((*client)->connected());
+    EXPECT_FALSE((*client)->isOnline(2)); // at once now
+    client->reset();
+    ::close(listener);
 }
 
 TEST_F(ServedWorld, OneServerPerSocket) {
@@ -220,7 +338,95 @@ TEST_F(ServedWorld, OneServerPerSocket) {
     int stale = sim::listenSocket(dir.path + "/stale.sock").value();
     ::close(stale);
     EXPECT_TRUE(sim::Server::listen(*world, dir.path + "/stale.sock"));
+    // Anything else at the path is left as it is.
+    auto file = dir.path + "/notes.txt", folder = dir.path + "/folder", link = dir.path + "/link";
+    std::ofstream(file) << "keep me";
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_symlink(file, link);
+    for (const auto& path : {file, folder, link}) {
+        auto refused = sim::Server::listen(*world, path);
+        ASSERT_FALSE(refused) << path;
+        EXPECT_EQ(refused.error(), path + ": exists and is not a socket; left as it is");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    std::ifstream kept(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
 }
+
+// The CPU time this process has used.
+std::chrono::nanoseconds processTime() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+TEST_F(ServedWorld, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
+    int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(waiting, 0);
+    rlimit before{};
+    ::getrlimit(RLIMIT_NOFILE, &before);
+    // Use up every descriptor the process may have.
+    std::vector<int> used;
+    rlimit tight = before;
+    tight.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        used.push_back(fd);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, socket.c_str());
+    ASSERT_EQ(::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // While the server cannot take the connection, it uses next to no CPU (spinning, it used all of
+    // one); a bound of a quarter of the time is far from both.
+    auto cpu = processTime();
+    auto wall = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(1s);
+    auto busy = processTime() - cpu;
+    auto elapsed = std::chrono::steady_clock::now() - wall;
+    for (int fd : used)
+        ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_LT(busy, elapsed / 4);
+    // With descriptors back, the waiting connection is served.
+    ASSERT_TRUE(sim::writeMessage(waiting, json::parse(R"(["isOnline",2])").value()));
+    EXPECT_EQ(sim::readMessage(waiting), json::parse(R"({"result":true})").value());
+    ::close(waiting);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(ServedWorld, AConnectionWhoseThreadCannotStartIsRefusedAlone) {
+    // A connection served before the limit keeps its thread (whose stack would otherwise be reused).
+    auto client = connect();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->isOnline(2));
+    // Room for small allocations, none for a thread's stack.
+    pthread_attr_t attributes;
+    std::size_t stack = 0;
+    ASSERT_EQ(::pthread_getattr_default_np(&attributes), 0);
+    ::pthread_attr_getstacksize(&attributes, &stack);
+    ::pthread_attr_destroy(&attributes);
+    std::ifstream status("/proc/self/status");
+    std::size_t sizeKiB = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmSize:")) sizeKiB = std::stoul(line.substr(7));
+    ASSERT_GT(sizeKiB, 0u);
+    rlimit before{};
+    ::getrlimit(RLIMIT_AS, &before);
+    rlimit tight = before;
+    tight.rlim_cur = sizeKiB * 1024 + stack / 2;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    int refused = raw();
+    bool closed = closedByServer(refused);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &before), 0);
+    EXPECT_TRUE(closed);
+    ::close(refused);
+    EXPECT_TRUE(client->isOnline(2));
+    auto later = connect();
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(later->isOnline(2));
+}
+#endif
 
 TEST(SocketPath, OnlyInADirectoryNoOtherUserControls) {
     TempDir dir;
