@@ -4,13 +4,18 @@
 //
 // It serves until it is sent SIGTERM or SIGINT (then removes its socket); the world lives as long
 // as the server does. Its first line on standard output announces that it listens, or says why it
-// cannot; a process that started it detached reads that line.
+// cannot; a process that started it detached reads that line. Detached, it then writes what goes
+// wrong to "<socket>.log" and leaves the directory it was started in.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+
+#include <QString>
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "sim/Server.h"
@@ -27,6 +32,21 @@ int usage() {
 int fail(const std::string& message) {
     std::fprintf(stderr, "velunasim: %s\n", message.c_str());
     return 1;
+}
+
+// Standard output goes nowhere, standard error to the log beside the socket (restarted when it has
+// grown past 1 MiB), and the starting directory is let go.
+void detach(const std::string& log) {
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int file = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat st {};
+    if (file >= 0 && ::fstat(file, &st) == 0 && st.st_size > (1 << 20)) ::ftruncate(file, 0);
+    if (null >= 0) ::dup2(null, STDOUT_FILENO);
+    if (file >= 0 || null >= 0) ::dup2(file >= 0 ? file : null, STDERR_FILENO);
+    for (int fd : {null, file})
+        if (fd >= 0) ::close(fd);
+    qSetMessagePattern(QStringLiteral("%{time yyyy-MM-dd hh:mm:ss} velunasim: %{message}"));
+    if (::chdir("/") != 0) std::perror("velunasim: /");
 }
 } // namespace
 
@@ -52,6 +72,9 @@ int main(int argc, char** argv) {
         if (!path) return fail(path.error());
         socket = *path;
     }
+    // The server leaves its starting directory, so it removes its socket by its full path.
+    std::error_code noPath;
+    if (auto full = std::filesystem::absolute(*socket, noPath); !noPath) socket = full.string();
     std::unique_ptr<sim::World> model;
     if (world) {
         auto loaded = sim::World::load(*world);
@@ -66,14 +89,7 @@ int main(int argc, char** argv) {
     std::printf("velunasim: serving %s\n", socket->c_str());
     std::fflush(stdout);
     // Started detached, the one who reads this line stops listening after it.
-    if (!::isatty(STDOUT_FILENO)) {
-        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (null >= 0) {
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-            ::close(null);
-        }
-    }
+    if (!::isatty(STDOUT_FILENO)) detach(*socket + ".log");
     int signal = 0;
     while (sigwait(&ending, &signal) != 0) {
     }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "core/ChildProcess.h"
 #include "sim/Client.h"
@@ -94,6 +95,37 @@ TEST_F(MirrorCheckProcess, ARungOffTheLadderFailsWithModeNotFound) {
     EXPECT_TRUE(run.output.ends_with(" s\nrestored 2560x1440 -> 2560x1440 @ 60.0 Hz; mirror=0\n"))
         << run.output;
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 3) << run.output;
+}
+
+TEST(MirrorCheckStuckServer, EndsWithinItsBoundAndSaysSoOnce) {
+    char pattern[] = "/tmp/veluna-test-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(pattern));
+    std::string dir = pattern;
+    // A server that never takes its connections, as one that was stopped.
+    int listener = sim::listenSocket(dir + "/sim.sock").value();
+    auto child = ChildProcess::spawn("/bin/sh", {"-c", "VELUNA_SIM_SOCKET='" + dir + "/sim.sock' exec '" +
+                                                           VELUNA_BINARY_DIR +
+                                                           "/src/app/veluna' mirror-check 2 "
+                                                           "1920 1080 2>'" +
+                                                           dir + "/stderr'"});
+    ASSERT_TRUE(child);
+    child->closeInput();
+    std::string output;
+    for (std::string chunk; !(chunk = child->readOutput(4096)).empty();)
+        output += chunk;
+    // Far beyond the self-test's own bound of 10 s, so that only a hang fails.
+    bool ended = child->waitForExit(60s);
+    if (!ended) child->kill();
+    ::close(listener);
+    std::ifstream in(dir + "/stderr");
+    std::string errors(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(ended);
+    // The calls failed as they do with no server: not an online external display.
+    EXPECT_EQ(child->exitStatus(), 2);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(errors,
+              "veluna: the simulated display system did not answer within 5 s; carrying on without it\n");
 }
 
 TEST_F(MirrorCheckProcess, ABuiltInOrUnknownDisplayExitsTwoWithNoOutput) {

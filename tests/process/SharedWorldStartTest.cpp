@@ -72,6 +72,38 @@ TEST_F(StartedServer, FirstProcessStartsOneServerThatOutlivesIt) {
     EXPECT_EQ((*later)->onlineDisplayList(), std::unexpected(kErrorInvalidConnection));
 }
 
+TEST_F(StartedServer, ItLeavesItsStartingDirectoryAndLogsBesideItsSocket) {
+    auto client = sim::connectPlatform(where);
+    ASSERT_TRUE(client) << client.error();
+    serverPid = (*client)->serverPid();
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(serverPid) + "/cwd"), "/");
+    // A connection that breaks the protocol is cut off, and the log says so.
+    int fd = sim::connectSocket(where.socketPath).value();
+    ASSERT_TRUE(sim::writeMessage(fd, json::Json::object()));
+    EXPECT_FALSE(sim::readMessage(fd));
+    ::close(fd);
+    auto logged = [&] {
+        std::ifstream log(where.socketPath + ".log");
+        return std::string(std::istreambuf_iterator<char>(log), {})
+                   .find("cut off: a message that is not a call") != std::string::npos;
+    };
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!logged() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(logged());
+    EXPECT_TRUE((*client)->isOnline(2));
+}
+
+TEST_F(StartedServer, AFileAtTheSocketPathIsLeftAsItIs) {
+    std::ofstream(where.socketPath) << "keep me";
+    auto client = sim::connectPlatform(where);
+    ASSERT_FALSE(client);
+    EXPECT_EQ(client.error(),
+              "velunasim: " + where.socketPath + ": exists and is not a socket; left as it is");
+    std::ifstream kept(where.socketPath);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+}
+
 TEST_F(StartedServer, AWorldFileThatDoesNotLoadIsNamedInTheError) {
     where.worldFile = dir + "/broken.json";
     std::ofstream(*where.worldFile) << R"({"displays": [{"id": 1.5}]})";
