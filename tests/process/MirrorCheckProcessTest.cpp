@@ -21,8 +21,30 @@ namespace {
 
 struct CheckRun {
     std::string output;
+    std::string errors; // its standard error
     std::optional<int> status;
 };
+
+// Runs the self-test against the simulated Mac at $VELUNA_SIM_SOCKET; `dir` holds what it writes
+// on standard error. A run still going after `limit` is killed and has no status.
+CheckRun runMirrorCheck(const std::string& dir, const std::string& id, const std::string& width,
+                        const std::string& height, std::chrono::seconds limit = 20s) {
+    auto child = ChildProcess::spawn(
+        "/bin/sh", {"-c", "exec \"$0\" mirror-check \"$1\" \"$2\" \"$3\" 2>\"$4\"",
+                    std::string(VELUNA_BINARY_DIR) + "/src/app/veluna", id, width, height, dir + "/stderr"});
+    if (!child) return {};
+    child->closeInput();
+    CheckRun run;
+    for (std::string chunk; !(chunk = child->readOutput(4096)).empty();)
+        run.output += chunk;
+    if (child->waitForExit(limit))
+        run.status = child->exitStatus();
+    else
+        child->kill();
+    std::ifstream errors(dir + "/stderr");
+    run.errors.assign(std::istreambuf_iterator<char>(errors), {});
+    return run;
+}
 
 class MirrorCheckProcess : public ::testing::Test {
 protected:
@@ -44,15 +66,7 @@ protected:
     }
 
     CheckRun mirrorCheck(const std::string& id, const std::string& width, const std::string& height) {
-        auto child = ChildProcess::spawn(std::string(VELUNA_BINARY_DIR) + "/src/app/veluna",
-                                         {"mirror-check", id, width, height});
-        if (!child) return {};
-        child->closeInput();
-        CheckRun run;
-        for (std::string chunk; !(chunk = child->readOutput(4096)).empty();)
-            run.output += chunk;
-        if (child->waitForExit(20s)) run.status = child->exitStatus();
-        return run;
+        return runMirrorCheck(dir, id, width, height);
     }
 
     std::string dir;
@@ -83,6 +97,8 @@ TEST_F(MirrorCheckProcess, PassesOnTheDefaultWorldsMonitorAndLeavesItAsItWas) {
     EXPECT_EQ(world->currentMode(2), before);
     EXPECT_EQ(world->mirrorsDisplay(2), platform::kNullDisplay);
     EXPECT_EQ(veluna::testing::zombieChildren(), 0);
+    // Traces stay out of the terminal unless asked for.
+    EXPECT_EQ(run.errors, "");
 }
 
 TEST_F(MirrorCheckProcess, ARungOffTheLadderFailsWithModeNotFound) {
@@ -103,28 +119,16 @@ TEST(MirrorCheckStuckServer, EndsWithinItsBoundAndSaysSoOnce) {
     std::string dir = pattern;
     // A server that never takes its connections, as one that was stopped.
     int listener = sim::listenSocket(dir + "/sim.sock").value();
-    auto child = ChildProcess::spawn("/bin/sh", {"-c", "VELUNA_SIM_SOCKET='" + dir + "/sim.sock' exec '" +
-                                                           VELUNA_BINARY_DIR +
-                                                           "/src/app/veluna' mirror-check 2 "
-                                                           "1920 1080 2>'" +
-                                                           dir + "/stderr'"});
-    ASSERT_TRUE(child);
-    child->closeInput();
-    std::string output;
-    for (std::string chunk; !(chunk = child->readOutput(4096)).empty();)
-        output += chunk;
+    ::setenv(sim::kSocketVariable, (dir + "/sim.sock").c_str(), 1);
     // Far beyond the self-test's own bound of 10 s, so that only a hang fails.
-    bool ended = child->waitForExit(60s);
-    if (!ended) child->kill();
+    auto run = runMirrorCheck(dir, "2", "1920", "1080", 60s);
+    ::unsetenv(sim::kSocketVariable);
     ::close(listener);
-    std::ifstream in(dir + "/stderr");
-    std::string errors(std::istreambuf_iterator<char>(in), {});
     std::filesystem::remove_all(dir);
-    ASSERT_TRUE(ended);
     // The calls failed as they do with no server: not an online external display.
-    EXPECT_EQ(child->exitStatus(), 2);
-    EXPECT_EQ(output, "");
-    EXPECT_EQ(errors,
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors,
               "veluna: the simulated display system did not answer within 5 s; carrying on without it\n");
 }
 
