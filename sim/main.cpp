@@ -34,17 +34,17 @@ int fail(const std::string& message) {
     return 1;
 }
 
-// Standard output goes nowhere, standard error to the log beside the socket (restarted when it has
-// grown past 1 MiB), and the starting directory is let go.
+// Standard error goes to the log beside the socket (restarted when it has grown past 1 MiB) and
+// the starting directory is let go, both before the server announces itself, so that nothing it
+// logs after that line is lost and its starter finds it settled.
 void detach(const std::string& log) {
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     int file = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     struct stat st {};
     if (file >= 0 && ::fstat(file, &st) == 0 && st.st_size > (1 << 20)) ::ftruncate(file, 0);
-    if (null >= 0) ::dup2(null, STDOUT_FILENO);
-    if (file >= 0 || null >= 0) ::dup2(file >= 0 ? file : null, STDERR_FILENO);
-    for (int fd : {null, file})
-        if (fd >= 0) ::close(fd);
+    if (file >= 0) {
+        ::dup2(file, STDERR_FILENO);
+        ::close(file);
+    }
     qSetMessagePattern(QStringLiteral("%{time yyyy-MM-dd hh:mm:ss} velunasim: %{message}"));
     if (::chdir("/") != 0) std::perror("velunasim: /");
 }
@@ -86,10 +86,16 @@ int main(int argc, char** argv) {
     auto server = sim::Server::listen(*model, *socket);
     if (!server) return fail(server.error());
 
+    bool detached = !::isatty(STDOUT_FILENO);
+    if (detached) detach(*socket + ".log");
     std::printf("velunasim: serving %s\n", socket->c_str());
     std::fflush(stdout);
     // Started detached, the one who reads this line stops listening after it.
-    if (!::isatty(STDOUT_FILENO)) detach(*socket + ".log");
+    if (detached)
+        if (int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::close(null);
+        }
     int signal = 0;
     while (sigwait(&ending, &signal) != 0) {
     }
