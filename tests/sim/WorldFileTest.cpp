@@ -62,7 +62,8 @@ TEST(WorldFile, BadWorldsNameTheSourceAndTheField) {
          "line 3, column 12: not valid JSON (syntax error while parsing object separator - unexpected "
          "number literal; expected ':')"},
         {"\xEF\xBB\xBF" + kGood, "line 1, column 1: starts with a byte-order mark"},
-        {replaced(kGood, R"("name":"A")", R"("name":"A\u0000B")"), "displays[0].name: contains a NUL character"},
+        {replaced(kGood, R"("name":"A")", R"("name":"A\u0000B")"),
+         "displays[0].name: contains a NUL character"},
         {replaced(kGood, "]}]}", R"(]}],"displays":[]})"), "displays: appears twice"},
         {replaced(kGood, R"("model":2,)", R"("model":2,"model":3,)"), "displays[0].model: appears twice"},
         {replaced(kGood, R"("pixelWidth":100)", R"("pixelWidth":99)"),
