@@ -66,7 +66,7 @@ public:
     std::shared_ptr<AppDelegate> make() {
         controller = AppDelegate::make(AppDelegate::Services{
             .system = system,
-            .scheduler = scheduler,
+            .scheduler = controllerScheduler ? *controllerScheduler : scheduler,
             .defaults = defaults,
             .launcher = launcher,
             .language = language,
@@ -104,6 +104,7 @@ public:
     NotificationCenter center;
     AppLanguage language{defaults, {"en-US"}, [] { return std::vector<std::string>{"en-US"}; }, center};
     Recorder recorder;
+    Scheduler* controllerScheduler = nullptr; // another scheduler for the controller, when set
     std::shared_ptr<AppDelegate> controller;
 };
 
