@@ -1,11 +1,11 @@
 #pragma once
-// A controller on an in-process simulated Mac, in virtual time, with recording stand-ins for the
-// status item, the console window, the live preview, the panel builder and the workspace.
+// A controller on an in-process simulated Mac, in virtual time, with the recording stand-ins.
 
 #include <gtest/gtest.h>
 
 #include "app/controller/AppDelegate.h"
 #include "core/MemoryDefaults.h"
+#include "tests/controller/RecordingParts.h"
 #include "tests/virtual/VirtualFixture.h"
 
 namespace veluna::test {
@@ -13,49 +13,6 @@ namespace veluna::test {
 inline const std::string kBuiltinUUID = "3C1E9A52-7B44-4D0F-9E21-6A8B5C0D1F01";
 inline const std::string kCorvidUUID = "8F2D4C61-0A9B-4E37-B5C8-2D7E1F3A9B02";
 inline const std::string kHalvardUUID = "D4A7B913-5E2C-4F86-A03B-9C1E6D2F7A03";
-
-struct Recorder final : StatusMenu, ScreenPreview, PanelBuilder, platform::Workspace {
-    std::vector<std::string> log;
-    int updates = 0;
-    std::map<DisplayID, NativePanelDetails> details;
-    std::function<void()> wake;
-
-    void createStatusItem() override { log.push_back("createStatusItem"); }
-    void updateStatusItem(const std::vector<DisplayWindow::Panel>& panels) override {
-        log.push_back("updateStatusItem " + std::to_string(panels.size()));
-    }
-    void installMainMenu() override { log.push_back("installMainMenu"); }
-    void finish(const std::optional<std::string>& message) override {
-        log.push_back("preview.finish" + (message ? " " + *message : std::string{}));
-    }
-    void updateDestination() override {}
-    void retitle() override { log.push_back("preview.retitle"); }
-    void updateControls() override {
-        ++updates;
-        log.push_back("updateControls");
-    }
-    std::optional<NativePanelDetails> nativePanelDetails(const PhysicalDisplay& d) override {
-        auto it = details.find(d.id);
-        if (it == details.end()) return std::nullopt;
-        return it->second;
-    }
-    void dropNativePanelSnapshot() override {}
-    platform::ObserverToken observeWake(std::function<void()> observer) override {
-        log.push_back("observeWake");
-        wake = std::move(observer);
-        return 1;
-    }
-    void removeObserver(platform::ObserverToken) override {
-        log.push_back("removeWakeObserver");
-        wake = nullptr;
-    }
-};
-
-struct RecordingConsole final : ConsoleWindow {
-    explicit RecordingConsole(Recorder& r) : recorder(r) { recorder.log.push_back("makeControls"); }
-    void show() override { recorder.log.push_back("controls.show"); }
-    Recorder& recorder;
-};
 
 class ControllerFixture : public VirtualFixture {
 public:

@@ -23,25 +23,8 @@ struct CheckRun {
     std::optional<int> status;
 };
 
-class MirrorCheckProcess : public ::testing::Test {
+class MirrorCheckProcess : public veluna::testing::BuiltinWorldTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/veluna-test-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        dir = pattern;
-        world = sim::World::builtin();
-        auto s = sim::Server::listen(*world, dir + "/sim.sock");
-        ASSERT_TRUE(s) << s.error();
-        server = std::move(*s);
-        ::setenv(sim::kSocketVariable, (dir + "/sim.sock").c_str(), 1);
-    }
-    void TearDown() override {
-        server.reset();
-        world.reset();
-        ::unsetenv(sim::kSocketVariable);
-        std::filesystem::remove_all(dir);
-    }
-
     CheckRun mirrorCheck(const std::string& id, const std::string& width, const std::string& height) {
         auto child = ChildProcess::spawn(std::string(VELUNA_BINARY_DIR) + "/src/app/veluna",
                                          {"mirror-check", id, width, height});
@@ -53,10 +36,6 @@ protected:
         if (child->waitForExit(20s)) run.status = child->exitStatus();
         return run;
     }
-
-    std::string dir;
-    std::unique_ptr<sim::World> world;
-    std::unique_ptr<sim::Server> server;
 };
 
 } // namespace
