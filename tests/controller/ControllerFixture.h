@@ -41,13 +41,16 @@ public:
         make()->applicationDidFinishLaunching();
         return controller;
     }
-    // Lets the world deliver its events and the controller run everything they cause.
+    // Lets the world deliver its events and the controller run everything they cause, twice over,
+    // since what runs late (a follow-up, a retry) raises events of its own.
     void settle(Duration limit = seconds(30)) {
-        for (int i = 0; i < 5; ++i) {
-            world->flushEvents();
-            scheduler.runUntilIdle();
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 3; ++i) {
+                world->flushEvents();
+                scheduler.runUntilIdle();
+            }
+            scheduler.advance(limit);
         }
-        scheduler.advance(limit);
         world->flushEvents();
         scheduler.runUntilIdle();
     }

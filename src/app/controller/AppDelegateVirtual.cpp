@@ -147,6 +147,8 @@ void AppDelegate::selectRung(const Rung& rung, const PhysicalDisplay& d, std::op
              hidpi->synchronizeColorProfile(d.id);
     }
     if (!ok) {
+        // Its answer needs no check: the engine records a size only once it is on screen, so the
+        // session never names a size that failed.
         hidpi->setRung(previous, d.id);
         lastErrors[d.uuid] = L("无法切换至 %@，已尝试恢复之前的模式。", rung.label());
         return;
