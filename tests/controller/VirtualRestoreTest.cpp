@@ -131,6 +131,14 @@ TEST_F(VirtualRestore, QuitRevertsThePreviewEndsSessionsAndPlacesMonitors) {
         ModePreview{kBuiltin, kBuiltinUUID, scheduler.now() + seconds(15), previous, {}};
 
     recorder.log.clear();
+    auto stored = [this] {
+        std::vector<std::optional<Defaults::Value>> values;
+        for (const char* key : {Store::displaysKey, Store::arrangementsKey, Store::rememberedArrangementsKey,
+                                Store::builtinLooksLikeKey})
+            values.push_back(defaults.value(key));
+        return values;
+    };
+    const auto before = stored();
     controller->applicationWillTerminate();
     EXPECT_EQ(system.displays->currentMode(kBuiltin)->ioDisplayModeID, previous.ioDisplayModeID);
     EXPECT_FALSE(controller->modePreview);
@@ -139,9 +147,11 @@ TEST_F(VirtualRestore, QuitRevertsThePreviewEndsSessionsAndPlacesMonitors) {
     EXPECT_EQ(system.displays->currentMode(kCorvid), original);
     EXPECT_EQ(DisplaySide(frame(kCorvid), frame(kBuiltin)), DisplaySide::below);
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"removeWakeObserver", "preview.finish"}));
-    // Nothing brings virtual Veluna back after the revert.
-    scheduler.runUntilIdle();
+    // Nothing brings virtual Veluna back after the revert, and what the user chose stays stored
+    // as it was, whatever still runs late.
+    settle();
     EXPECT_TRUE(controller->hidpi->pending().empty());
+    EXPECT_EQ(stored(), before);
 }
 
 TEST_F(VirtualRestore, TheArrangementKeyOfACarrierSurvivesAnotherSession) {

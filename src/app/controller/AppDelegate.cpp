@@ -30,8 +30,9 @@ AppDelegate::~AppDelegate() {
 }
 
 Task AppDelegate::weakly(std::function<void(AppDelegate&)> job) {
+    // Once termination has begun, late work would undo what quitting gave back.
     return [weak = weak_from_this(), job = std::move(job)] {
-        if (auto self = weak.lock()) job(*self);
+        if (auto self = weak.lock(); self && !self->terminating) job(*self);
     };
 }
 
@@ -73,7 +74,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::reconfigured(std::weak_ptr<AppDelegate> controller, Scheduler& scheduler, DisplayID id,
                                std::uint32_t flags) {
     scheduler.post([controller = std::move(controller), id, flags] {
-        if (auto self = controller.lock()) self->displayChanged(id, flags);
+        if (auto self = controller.lock(); self && !self->terminating) self->displayChanged(id, flags);
     });
 }
 
@@ -109,6 +110,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
 
 void AppDelegate::scheduleReconcile() {
     if (reconcileWork) reconcileWork->cancel();
+    if (terminating) return;
     reconcileWork =
         services_.scheduler.after(reconcileDelay, weakly([](AppDelegate& self) { self.reconcile(); }));
 }
@@ -174,6 +176,7 @@ std::map<std::string, DisplayID> AppDelegate::physicalDesktops(const std::vector
 void AppDelegate::applicationWillTerminate() {
     // From here on nothing starts monitor work or writes a preference on its own.
     terminating = true;
+    if (reconcileWork) reconcileWork->cancel();
     hardware.clear();
     if (wake_ && services_.workspace) services_.workspace->removeObserver(*wake_);
     wake_.reset();

@@ -10,6 +10,7 @@
 namespace veluna {
 
 void AppDelegate::reconcile() {
+    if (terminating) return;
     const auto& displays = *system().displays;
     // A running mode preview holds everything back; one that lost its display or ran out ends.
     if (modePreview) {

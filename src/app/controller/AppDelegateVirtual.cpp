@@ -45,7 +45,7 @@ void AppDelegate::enableDisplay(const PhysicalDisplay& d, std::optional<Rung> ru
     hidpi->enable(d, rung, origin, builtin, rate,
                   [weak = weak_from_this(), d, saveChoice, prefs, completion](VirtualHiDPI::Result result) {
                       auto self = weak.lock();
-                      if (!self) return;
+                      if (!self || self->terminating) return;
                       self->enableFinished(d, saveChoice, prefs, result);
                       if (completion) completion(result.has_value());
                       self->updateControls();
