@@ -33,6 +33,8 @@ public:
         launch();
         settle();
     }
+    // The controller uses the forwarding list until it ends.
+    ~Power() override { controller.reset(); }
     void turn(bool on, const std::string& uuid) {
         controller->setDisplayEnabled(on, uuid, false);
         world->landPowerChanges();

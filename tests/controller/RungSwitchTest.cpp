@@ -90,6 +90,8 @@ public:
         launch();
         settle();
     }
+    // The controller uses the forwarding services until it ends.
+    ~RungSwitch() override { controller.reset(); }
     const VirtualHiDPI::Session& session() const { return controller->hidpi->sessions().at(kCorvid); }
     Rung onScreen() const {
         auto mode = system.displays->currentMode(session().virtualID).value();
