@@ -103,6 +103,18 @@ TEST_F(Reconcile, WhileVirtualVelunaRunsSettledPassesSaveTheArrangement) {
     auto virtualFrame = frame(session.virtualID);
     EXPECT_EQ(prefs.originX, std::int64_t(virtualFrame.origin.x));
     EXPECT_EQ(prefs.originY, std::int64_t(virtualFrame.origin.y));
+
+    // Another program moves a monitor; when the set of displays is next new to the controller,
+    // the stored arrangement comes back.
+    const auto halvard = frame(kHalvard).origin;
+    auto user = world->connect("user");
+    auto config = user->beginConfiguration().value();
+    ASSERT_EQ(user->configureDisplayOrigin(config, kHalvard, std::int32_t(halvard.x), 1200), 0);
+    ASSERT_EQ(user->completeConfiguration(config, platform::ConfigureOption::forSession), 0);
+    world->flushEvents();
+    AppDelegate::reconfigured(controller, scheduler, kHalvard, platform::kDisplayEnabledFlag);
+    settle();
+    EXPECT_EQ(frame(kHalvard).origin, halvard);
 }
 
 } // namespace

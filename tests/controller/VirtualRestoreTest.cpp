@@ -64,6 +64,20 @@ TEST_F(VirtualRestore, AnAutomaticRestoreIsGivenUpAfterThreeFailuresUntilTheUser
     EXPECT_EQ(launcher.specs.size(), 4u);
 }
 
+TEST_F(VirtualRestore, AMonitorThatVanishesDuringTheEnableIsTriedAgainWhenItComesBack) {
+    wantVirtual(kCorvidUUID);
+    launch();
+    scheduler.advance(seconds(0.5));
+    ASSERT_TRUE(controller->hidpi->pending().contains(kCorvid));
+    ASSERT_TRUE(world->unplug(kCorvidUUID));
+    settle();
+    EXPECT_TRUE(controller->hidpi->sessions().empty());
+    EXPECT_TRUE(controller->hidpi->virtualIDs().empty()); // nothing of the attempt is left
+    auto id = world->replug(kCorvidUUID).value();
+    settle();
+    EXPECT_TRUE(hasSession(id));
+}
+
 TEST_F(VirtualRestore, OneEnableAtATimeAndHdrIsRefused) {
     wantVirtual(kCorvidUUID);
     wantVirtual(kHalvardUUID, std::nullopt);
