@@ -160,6 +160,7 @@ TEST_F(VirtualRestore, QuitRevertsThePreviewEndsSessionsAndPlacesMonitors) {
     EXPECT_EQ(system.displays->mirrorsDisplay(kCorvid), platform::kNullDisplay);
     EXPECT_EQ(system.displays->currentMode(kCorvid), original);
     EXPECT_EQ(DisplaySide(frame(kCorvid), frame(kBuiltin)), DisplaySide::below);
+    controller->updateControls(); // what a late stop handler of the preview would call
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"removeWakeObserver", "preview.finish"}));
     // Nothing brings virtual Veluna back after the revert, and what the user chose stays stored
     // as it was, whatever still runs late.

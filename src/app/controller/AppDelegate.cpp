@@ -42,6 +42,8 @@ ConsoleWindow& AppDelegate::controls() {
 }
 
 void AppDelegate::updateControls() {
+    // A rebuild starts monitor probes and may store what it reads: none of that once quitting began.
+    if (terminating) return;
     services_.panels.updateControls();
 }
 
