@@ -27,7 +27,7 @@ public:
             .defaults = defaults,
             .launcher = launcher,
             .language = language,
-            .workspace = &recorder,
+            .workspace = workspace,
             .statusMenu = recorder,
             .makeControls = [this] { return std::make_unique<RecordingConsole>(recorder); },
             .preview = recorder,
@@ -65,6 +65,7 @@ public:
     AppLanguage language{defaults, {"en-US"}, [] { return std::vector<std::string>{"en-US"}; }, center};
     Recorder recorder;
     Scheduler* controllerScheduler = nullptr; // another scheduler for the controller, when set
+    platform::Workspace* workspace = &recorder;
     std::shared_ptr<AppDelegate> controller;
 };
 

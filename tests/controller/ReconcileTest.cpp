@@ -1,5 +1,6 @@
 #include "engine/model/Arrangement.h"
 #include "engine/virtual/DisplayOutputColor.h"
+#include "sim/Workspace.h"
 #include "tests/controller/ControllerFixture.h"
 
 using namespace veluna;
@@ -71,6 +72,8 @@ TEST_F(Reconcile, AWakeChecksTheOutputFormatOfEveryExternalOnce) {
     DisplayPrefs native(false);
     native.nativeMode = ModeSignature::make(2560, 1440, 2560, 1440, 60);
     storePrefs(kCorvidUUID, native);
+    sim::Workspace machine;
+    workspace = &machine;
     launch();
     settle();
     const DisplayOutputColor::Format full{10, 1, 0, 0}, limited{8, 0, 0, 0};
@@ -84,9 +87,13 @@ TEST_F(Reconcile, AWakeChecksTheOutputFormatOfEveryExternalOnce) {
     controller->scheduleReconcile();
     settle();
     EXPECT_EQ(DisplayOutputColor::current(system, kCorvid), limited);
-    controller->displayDidWake();
+    machine.wake(*world);
+    scheduler.runUntilIdle();
+    EXPECT_TRUE(controller->needsWakeColorRestore);
     settle();
+    EXPECT_FALSE(controller->needsWakeColorRestore);
     EXPECT_EQ(DisplayOutputColor::current(system, kCorvid), full);
+    controller.reset(); // before the workspace it observes
 }
 
 TEST_F(Reconcile, WhileVirtualVelunaRunsSettledPassesSaveTheArrangement) {
