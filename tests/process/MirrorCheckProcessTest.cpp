@@ -46,32 +46,11 @@ CheckRun runMirrorCheck(const std::string& dir, const std::string& id, const std
     return run;
 }
 
-class MirrorCheckProcess : public ::testing::Test {
+class MirrorCheckProcess : public veluna::testing::BuiltinWorldTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/veluna-test-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        dir = pattern;
-        world = sim::World::builtin();
-        auto s = sim::Server::listen(*world, dir + "/sim.sock");
-        ASSERT_TRUE(s) << s.error();
-        server = std::move(*s);
-        ::setenv(sim::kSocketVariable, (dir + "/sim.sock").c_str(), 1);
-    }
-    void TearDown() override {
-        server.reset();
-        world.reset();
-        ::unsetenv(sim::kSocketVariable);
-        std::filesystem::remove_all(dir);
-    }
-
     CheckRun mirrorCheck(const std::string& id, const std::string& width, const std::string& height) {
         return runMirrorCheck(dir, id, width, height);
     }
-
-    std::string dir;
-    std::unique_ptr<sim::World> world;
-    std::unique_ptr<sim::Server> server;
 };
 
 } // namespace

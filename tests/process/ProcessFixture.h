@@ -113,4 +113,30 @@ protected:
     int eventCount = 0;
 };
 
+// The built-in world served on a socket in a fresh private directory, for the veluna processes
+// a test starts (they find it through the environment).
+class BuiltinWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/veluna-test-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(pattern));
+        dir = pattern;
+        world = sim::World::builtin();
+        auto s = sim::Server::listen(*world, dir + "/sim.sock");
+        ASSERT_TRUE(s) << s.error();
+        server = std::move(*s);
+        ::setenv(sim::kSocketVariable, (dir + "/sim.sock").c_str(), 1);
+    }
+    void TearDown() override {
+        server.reset();
+        world.reset();
+        ::unsetenv(sim::kSocketVariable);
+        std::filesystem::remove_all(dir);
+    }
+
+    std::string dir;
+    std::unique_ptr<sim::World> world;
+    std::unique_ptr<sim::Server> server;
+};
+
 } // namespace veluna::testing

@@ -1,0 +1,82 @@
+#pragma once
+// The console's window controller. For now it holds the records the controller publishes to the
+// console: one immutable snapshot per display (`Panel`), the displays offered as placement
+// references and the pending keep-or-revert confirmation.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "app/hardware/MonitorControl.h"
+#include "engine/model/DisplayIdentity.h"
+#include "engine/model/FavoriteMode.h"
+#include "engine/model/Geometry.h"
+#include "engine/model/PhysicalDisplay.h"
+#include "engine/model/Rung.h"
+#include "veluna/platform/DisplayTypes.h"
+#include "veluna/platform/Screens.h"
+
+namespace veluna {
+
+class DisplayWindow {
+public:
+    // A display the user can place another one beside.
+    struct Reference {
+        std::uint32_t id = 0; // the screen's display (a monitor's virtual display under virtual Veluna)
+        std::string key; // the UUID its preferences are stored under (for a virtual display: its monitor's)
+        std::string name;
+        Rect frame;
+        bool main = false;
+        bool operator==(const Reference&) const = default;
+    };
+
+    struct ModeConfirmation {
+        std::string name;         // the display whose mode is on trial
+        std::int64_t seconds = 0; // whole seconds left, rounded up
+        bool operator==(const ModeConfirmation&) const = default;
+    };
+
+    // One display as the console sees it, rebuilt from scratch after every change. A remembered,
+    // powered-off display (`connected` false) carries only `display`, `name`, `pending`, `builtIn`,
+    // `canTogglePower` and `message`; the rest keep their empty values.
+    struct Panel {
+        PhysicalDisplay display;
+        std::string name;
+        std::optional<platform::DisplayMode> mode;
+        std::vector<platform::DisplayMode> nativeModes;
+        std::vector<double> refreshRates;
+        std::optional<Rung> currentRung;
+        std::vector<Rung> rungs;
+        double virtualRefreshRate = 0;
+        bool restoreVirtualHiDPIOnLaunch = false;
+        Rect frame;
+        std::vector<Reference> references;
+        std::optional<std::string> preferredReference;
+        bool pending = false;
+        bool mirrored = false;
+        std::uint32_t mirrorSource = 0;
+        bool builtIn = false;
+        bool isVirtual = false; // a free-standing virtual display
+        bool main = false;
+        std::optional<double> brightness;
+        std::map<MonitorControl, MonitorValue> hardware;
+        bool probingHardware = false;
+        std::optional<std::string> profile;
+        std::optional<bool> hdr;
+        std::optional<std::int32_t> rotation;
+        std::unordered_set<FavoriteMode> favorites;
+        bool connected = true;
+        bool canTogglePower = false;
+        std::optional<std::string> message;
+        DisplayIdentity identity;
+
+        // The screen that shows this display: the one numbered `mirrorSource` when it mirrors
+        // another, else its own; none for a panel that is not connected. Read afresh each time.
+        std::optional<platform::Screen> screen(const platform::Screens& screens) const;
+    };
+};
+
+} // namespace veluna

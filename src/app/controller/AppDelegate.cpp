@@ -1,0 +1,258 @@
+#include "app/controller/AppDelegate.h"
+
+#include "core/Log.h"
+#include "engine/model/Displays.h"
+
+namespace veluna {
+
+namespace {
+constexpr std::uint32_t kAddOrRemove = platform::kDisplayAddFlag | platform::kDisplayRemoveFlag; // 0x30
+constexpr std::uint32_t kConnectionChange =
+    kAddOrRemove | platform::kDisplayEnabledFlag | platform::kDisplayDisabledFlag; // 0x330
+} // namespace
+
+std::shared_ptr<AppDelegate> AppDelegate::make(Services services) {
+    return std::shared_ptr<AppDelegate>(new AppDelegate(std::move(services)));
+}
+
+AppDelegate::AppDelegate(Services services)
+    : statusDesign(MenuBarDesign::load(services.defaults)), store(services.defaults),
+      hidpi(
+          VirtualHiDPI::make(services.system, services.scheduler, services.launcher, services.profileFolder)),
+      virtualDisplays(services.system, services.launcher),
+      disconnected(DisconnectedDisplay::load(services.defaults)), hardware(services.scheduler),
+      services_(std::move(services)) {}
+
+AppDelegate::~AppDelegate() {
+    // The system keeps calling a registered callback; a queued job finds the controller gone.
+    if (reconfiguration_) system().displays->removeReconfigurationCallback(*reconfiguration_);
+    if (wake_ && services_.workspace) services_.workspace->removeObserver(*wake_);
+}
+
+Task AppDelegate::weakly(std::function<void(AppDelegate&)> job) {
+    // Once termination has begun, late work would undo what quitting gave back.
+    return [weak = weak_from_this(), job = std::move(job)] {
+        if (auto self = weak.lock(); self && !self->terminating) job(*self);
+    };
+}
+
+ConsoleWindow& AppDelegate::controls() {
+    if (!controls_) controls_ = services_.makeControls();
+    return *controls_;
+}
+
+void AppDelegate::updateControls() {
+    // A rebuild starts monitor probes and may store what it reads: none of that once quitting began.
+    if (terminating) return;
+    services_.panels.updateControls();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    services_.statusMenu.createStatusItem();
+    services_.statusMenu.updateStatusItem({});
+    // The callback may come on any thread: it only queues a job that holds the controller weakly.
+    reconfiguration_ = system().displays->registerReconfigurationCallback(
+        [weak = weak_from_this(), &scheduler = services_.scheduler](DisplayID id, std::uint32_t flags) {
+            reconfigured(weak, scheduler, id, flags);
+        });
+    if (services_.workspace)
+        wake_ = services_.workspace->observeWake([weak = weak_from_this(), &scheduler = services_.scheduler] {
+            scheduler.post([weak] {
+                if (auto self = weak.lock()) self->displayDidWake();
+            });
+        });
+    services_.statusMenu.installMainMenu();
+    controls();
+    languageObserver_ =
+        services_.center->addObserver(AppLanguage::didChange, [this](const void*) { languageChanged(); });
+    localeObserver_ = services_.center->addObserver(currentLocaleDidChange, [this](const void*) {
+        refreshLanguage(AppLanguage::systemPreferredLanguages());
+    });
+    updateControls();
+    scheduleReconcile();
+    controls().show();
+}
+
+void AppDelegate::reconfigured(std::weak_ptr<AppDelegate> controller, Scheduler& scheduler, DisplayID id,
+                               std::uint32_t flags) {
+    scheduler.post([controller = std::move(controller), id, flags] {
+        if (auto self = controller.lock(); self && !self->terminating) self->displayChanged(id, flags);
+    });
+}
+
+void AppDelegate::displayChanged(DisplayID id, std::uint32_t flags) {
+    services_.panels.dropNativePanelSnapshot(); // on every event, the begin event included
+    if (flags & kAddOrRemove) resetModeRestoration(id);
+    if (flags & kConnectionChange) {
+        hardware.forget(id);
+        lastArrangedSet.clear();
+    }
+    scheduleReconcile();
+}
+
+void AppDelegate::displayDidWake() {
+    needsWakeColorRestore = true;
+    scheduleReconcile();
+}
+
+void AppDelegate::languageChanged() {
+    services_.statusMenu.installMainMenu();
+    services_.preview.retitle();
+    updateControls();
+}
+
+void AppDelegate::refreshLanguage(const std::vector<std::string>& preferences) {
+    services_.language.refresh(preferences);
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool) {
+    controls().show();
+    return false;
+}
+
+void AppDelegate::scheduleReconcile() {
+    if (reconcileWork) reconcileWork->cancel();
+    if (terminating) return;
+    reconcileWork =
+        services_.scheduler.after(reconcileDelay, weakly([](AppDelegate& self) { self.reconcile(); }));
+}
+
+void AppDelegate::resetModeRestoration(DisplayID id) {
+    if (auto it = connectedModeDisplays.find(id); it != connectedModeDisplays.end()) {
+        enableRetries.reset(it->second);
+        nativeModeRetries.reset(it->second);
+        connectedModeDisplays.erase(it);
+    }
+    appliedNativeModes.erase(id);
+    needsOutputColorCheck.erase(id);
+}
+
+std::vector<DisplayID> AppDelegate::physicalDisplayIDs(const std::vector<DisplayID>& ids) {
+    auto own = hidpi->virtualIDs();
+    own.merge(virtualDisplays.excludedIDs());
+    const auto& displays = *system().displays;
+    std::vector<DisplayID> out;
+    for (auto id : ids) {
+        if (displays.isBuiltin(id)) {
+            out.push_back(id);
+            continue;
+        }
+        if (own.contains(id)) continue;
+        if (displays.vendorNumber(id) == Displays::kVirtualVendor &&
+            displays.modelNumber(id) == Displays::kVirtualModel)
+            continue;
+        out.push_back(id);
+    }
+    return out;
+}
+
+std::vector<PhysicalDisplay> AppDelegate::physicalExternals() {
+    std::vector<PhysicalDisplay> out;
+    for (auto id : physicalDisplayIDs(Displays::onlineIDs(system()))) {
+        if (system().displays->isBuiltin(id)) continue;
+        if (auto d = Displays::describe(system(), id)) out.push_back(std::move(*d));
+    }
+    return out;
+}
+
+std::map<std::string, DisplayID> AppDelegate::physicalDesktops() {
+    std::set<DisplayID> visible;
+    for (const auto& s : system().screens->screens())
+        if (s.screenNumber) visible.insert(*s.screenNumber);
+    return physicalDesktops(physicalDisplayIDs(Displays::onlineIDs(system())), visible, system());
+}
+
+std::map<std::string, DisplayID> AppDelegate::physicalDesktops(const std::vector<DisplayID>& ids,
+                                                               const std::set<DisplayID>& visible,
+                                                               const platform::Platform& system) {
+    std::map<std::string, DisplayID> out;
+    for (auto id : ids) {
+        auto source = system.displays->mirrorsDisplay(id);
+        auto shown = source != platform::kNullDisplay ? source : id;
+        if (!visible.contains(shown)) continue;
+        if (auto uuid = system.displays->uuid(id)) out[*uuid] = shown;
+    }
+    return out;
+}
+
+void AppDelegate::applicationWillTerminate() {
+    // From here on nothing starts monitor work or writes a preference on its own.
+    terminating = true;
+    if (reconcileWork) reconcileWork->cancel();
+    hardware.clear();
+    if (wake_ && services_.workspace) services_.workspace->removeObserver(*wake_);
+    wake_.reset();
+    finishModePreview(false, false, false);
+    services_.preview.finish(std::nullopt);
+    for (const auto& [uuid, entry] : disconnected)
+        DisplayPower::setEnabled(system(), true, uuid, entry.hardwareID);
+    clearReconnectedDisplays();
+    for (auto id : virtualDisplays.ids())
+        virtualDisplays.remove(id);
+    std::vector<PhysicalDisplay> monitors;
+    for (const auto& [id, session] : hidpi->sessions())
+        monitors.push_back(session.physical);
+    hidpi->disableAll();
+    for (const auto& monitor : monitors) {
+        auto prefs = store.prefs(monitor.uuid);
+        if (!prefs || !prefs->placement) continue;
+        if (prefs->placementOffset)
+            applyPlacement(*prefs->placement, monitor, prefs->placementReference, prefs->placementOffset);
+        else
+            applyPlacement(*prefs->placement, monitor, std::nullopt, std::nullopt);
+    }
+}
+
+void AppDelegate::finishModePreview(bool keep, bool refreshControls, bool restoreVirtual) {
+    if (!modePreview) return;
+    auto preview = std::move(*modePreview);
+    modePreview.reset();
+    if (modeTimer) modeTimer->cancel();
+    modeTimer.reset();
+    if (!keep) {
+        // The previous mode goes back together with the arranged displays' origins, for this
+        // application only, in one configuration.
+        auto& displays = *system().displays;
+        if (auto config = displays.beginConfiguration()) {
+            bool ok = displays.isOnline(preview.id) &&
+                      displays.configureDisplayWithDisplayMode(*config, preview.id, preview.previous) ==
+                          platform::kErrorSuccess;
+            for (const auto& [id, origin] : preview.origins) {
+                auto at = displayCoordinates(origin);
+                if (!ok || !at || !displays.isOnline(id)) continue;
+                ok = displays.configureDisplayOrigin(*config, id, at->first, at->second) ==
+                     platform::kErrorSuccess;
+            }
+            if (ok)
+                ok = displays.completeConfiguration(*config, platform::ConfigureOption::forAppOnly) ==
+                     platform::kErrorSuccess;
+            else
+                displays.cancelConfiguration(*config);
+            if (!ok) qCWarning(lcDisplay, "could not revert the mode preview on %u", preview.id);
+        }
+        // Turning virtual Veluna back on after a revert belongs to the native-mode switching.
+        (void)restoreVirtual;
+    }
+    if (refreshControls) reconcile();
+}
+
+std::string AppDelegate::message(const std::string& uuid) const {
+    auto it = lastErrors.find(uuid);
+    return it == lastErrors.end() ? std::string{} : it->second;
+}
+
+DisplayID AppDelegate::carrier(DisplayID id) const {
+    auto it = hidpi->sessions().find(id);
+    return it == hidpi->sessions().end() ? id : it->second.virtualID;
+}
+
+bool AppDelegate::isActiveDisplay(DisplayID id) const {
+    return system().displays->isActive(id);
+}
+
+bool AppDelegate::sameConnectedDisplay(const PhysicalDisplay& d) const {
+    const auto& displays = *system().displays;
+    return displays.isOnline(d.id) && displays.uuid(d.id) == d.uuid && !displays.isInMirrorSet(d.id);
+}
+
+} // namespace veluna

@@ -1,0 +1,201 @@
+#pragma once
+// The application controller: owns every long-lived service, turns every event that can change the
+// displays into one debounced reconciliation pass, carries out virtual Veluna, power and
+// arrangement requests, and gives the user's displays back at quit.
+//
+// Main thread only. Every queued job and delayed step holds the controller weakly and does nothing
+// once it is gone, so the controller lives in a shared pointer (`make`).
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/console/DisplayWindow.h"
+#include "app/controller/ControllerParts.h"
+#include "app/controller/DisplayPower.h"
+#include "app/hardware/HardwareState.h"
+#include "app/tools/MenuBarDesign.h"
+#include "core/NotificationCenter.h"
+#include "engine/model/AppLanguage.h"
+#include "engine/model/DisplaySide.h"
+#include "engine/model/PhysicalDisplay.h"
+#include "engine/model/RetryBudget.h"
+#include "engine/model/Store.h"
+#include "engine/virtual/IndependentDisplays.h"
+#include "engine/virtual/VirtualHiDPI.h"
+#include "veluna/platform/Platform.h"
+#include "veluna/platform/Scheduler.h"
+#include "veluna/platform/Workspace.h"
+
+namespace veluna {
+
+// A native mode on trial: what a revert gives back.
+struct ModePreview {
+    DisplayID id = 0;
+    std::string uuid;
+    TimePoint deadline{};
+    platform::DisplayMode previous;
+    std::map<DisplayID, Point> origins; // the arranged displays' origins before the change
+};
+
+// The current layout as the remembered-arrangement store sees it.
+struct RememberedLayout {
+    std::string key;
+    std::vector<DisplayWindow::Reference> displays;
+    Store::Origins origins;
+};
+
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+public:
+    struct Services {
+        platform::Platform system;
+        Scheduler& scheduler;
+        Defaults& defaults;
+        VirtualDisplayLauncher& launcher;
+        AppLanguage& language;
+        platform::Workspace* workspace = nullptr; // none: no wake notifications
+        StatusMenu& statusMenu;
+        std::function<std::unique_ptr<ConsoleWindow>()> makeControls;
+        ScreenPreview& preview;
+        PanelBuilder& panels;
+        std::filesystem::path profileFolder = MirrorColorProfile::defaultFolder();
+        NotificationCenter* center = &NotificationCenter::defaultCenter();
+    };
+
+    // Posted on the default centre when the system's current locale changed.
+    static constexpr std::string_view currentLocaleDidChange = "Veluna.currentLocaleChanged";
+    static constexpr Duration reconcileDelay = seconds(0.5);
+
+    // Reads the stored design, preferences and remembered powered-off displays and builds the
+    // services; queries and changes no display.
+    static std::shared_ptr<AppDelegate> make(Services services);
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // ---- Entry points ----
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate();
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    void displayDidWake();
+    void languageChanged();
+    void refreshLanguage(const std::vector<std::string>& preferences);
+
+    // The body of the display-reconfiguration callback, on any thread: it only queues a job that
+    // holds the controller weakly.
+    static void reconfigured(std::weak_ptr<AppDelegate> controller, Scheduler& scheduler, DisplayID id,
+                             std::uint32_t flags);
+
+    // ---- Shared operations ----
+    void scheduleReconcile();
+    void reconcile();
+    void resetModeRestoration(DisplayID id);
+    std::vector<DisplayID> physicalDisplayIDs(const std::vector<DisplayID>& ids);
+    std::vector<PhysicalDisplay> physicalExternals();
+    std::map<std::string, DisplayID> physicalDesktops();
+    static std::map<std::string, DisplayID> physicalDesktops(const std::vector<DisplayID>& ids,
+                                                             const std::set<DisplayID>& visible,
+                                                             const platform::Platform& system);
+    void updateControls();
+    ConsoleWindow& controls();
+
+    // ---- Native mode preview (its revert at quit and in the pass) ----
+    void finishModePreview(bool keep, bool refreshControls, bool restoreVirtual);
+
+    // ---- Virtual Veluna ----
+    using EnableCompletion = std::function<void(bool)>;
+    void enableDisplay(const PhysicalDisplay& d, std::optional<Rung> rung, std::optional<double> refresh,
+                       bool saveChoice, EnableCompletion completion);
+    bool layoutSettled();
+    std::optional<Rung> builtinRung();
+    void toggleDisplay(const PhysicalDisplay& d);
+    void selectRung(const Rung& rung, const PhysicalDisplay& d, std::optional<double> refresh);
+    void rememberVirtualOutput(const VirtualHiDPI::Session& session);
+    void rememberNativeOutput(const PhysicalDisplay& d, const std::optional<platform::DisplayMode>& mode);
+    // Active, not built in, under the same UUID and in no mirror set.
+    bool isDirectExternal(const PhysicalDisplay& d) const;
+
+    // ---- Power ----
+    void setDisplayEnabled(bool on, const std::string& uuid, bool recovering);
+    void applyPower(bool on, const std::string& uuid, int remaining, bool recovering);
+    void saveDisconnectedDisplays();
+    void clearReconnectedDisplays();
+
+    // ---- Arrangement ----
+    void place(DisplaySide side, const PhysicalDisplay& d, const std::string& reference,
+               std::optional<std::int64_t> offset);
+    bool applyPlacement(DisplaySide side, const PhysicalDisplay& d, std::optional<std::string> reference,
+                        std::optional<std::int64_t> offset);
+    bool applyDisplayOrigin(Point origin, DisplayID display,
+                            const std::vector<DisplayWindow::Reference>& peers);
+    bool makeMain(DisplayID display);
+    void persistOrigins();
+    std::optional<RememberedLayout> currentRememberedLayout();
+    bool restoreRememberedArrangement(bool retry);
+    bool restoreArrangement();
+    void recoverArrangement(const std::optional<PhysicalDisplay>& display);
+    struct ArrangedOrigins {
+        Store::Origins origins;
+        std::map<std::string, DisplayID> ids;
+    };
+    ArrangedOrigins arrangedOrigins();
+    std::vector<DisplayWindow::Reference> placementReferences(const std::vector<DisplayID>& ids);
+    std::vector<DisplayWindow::Reference> placementReferencesFor(DisplayID display);
+    std::optional<DisplayWindow::Reference> placementReference(DisplayID display,
+                                                               const std::optional<std::string>& preferred);
+
+    // ---- State (main thread) ----
+    MenuBarDesign statusDesign;
+    Store store;
+    std::shared_ptr<VirtualHiDPI> hidpi;
+    std::set<std::string> virtualHiDPIDisplaysThisLaunch;
+    IndependentDisplays virtualDisplays; // the free-standing ones
+    std::map<std::string, std::string> lastErrors;
+    CancelHandle reconcileWork;
+    bool needsWakeColorRestore = false;
+    std::set<DisplayID> needsOutputColorCheck;
+    bool changingRefresh = false;
+    std::optional<ModePreview> modePreview;
+    CancelHandle modeTimer;
+    std::optional<std::string> powerChange;
+    std::map<std::string, DisconnectedDisplay> disconnected;
+    std::optional<std::string> notice;
+    HardwareState hardware;
+    std::set<std::string> lastArrangedSet;
+    RetryBudget enableRetries{3};
+    RetryBudget nativeModeRetries{3};
+    std::map<DisplayID, std::string> connectedModeDisplays;
+    std::map<DisplayID, std::string> appliedNativeModes;
+    bool terminating = false;
+
+    const platform::Platform& system() const { return services_.system; }
+
+private:
+    explicit AppDelegate(Services services);
+
+    // A job for the main queue that runs only while the controller exists.
+    Task weakly(std::function<void(AppDelegate&)> job);
+    void displayChanged(DisplayID id, std::uint32_t flags);
+    void enableFinished(const PhysicalDisplay& d, bool saveChoice, const std::optional<DisplayPrefs>& prefs,
+                        const VirtualHiDPI::Result& result);
+    DisplayID carrier(DisplayID id) const;
+    bool isActiveDisplay(DisplayID id) const;
+    bool sameConnectedDisplay(const PhysicalDisplay& d) const;
+    std::string message(const std::string& uuid) const;
+    // Applies origins in one configuration completed for the session.
+    bool setOrigins(const std::map<DisplayID, Point>& origins);
+    bool keepsAnotherDesktop(const std::string& uuid, std::optional<DisplayID> carrierID);
+
+    Services services_;
+    std::unique_ptr<ConsoleWindow> controls_;
+    std::optional<platform::CallbackToken> reconfiguration_;
+    std::optional<platform::ObserverToken> wake_;
+    NotificationCenter::Token languageObserver_, localeObserver_;
+};
+
+} // namespace veluna

@@ -1,0 +1,114 @@
+// Display power: turning a physical display off and on, at least one kept showing a desktop, and
+// the displays turned off remembered across restarts.
+
+#include "app/controller/AppDelegate.h"
+#include "engine/model/AppLanguage.h"
+#include "engine/model/Displays.h"
+
+namespace veluna {
+
+namespace {
+constexpr int kPowerAttempts = 3;
+constexpr Duration kPowerCheckDelay = seconds(0.42);
+} // namespace
+
+bool AppDelegate::keepsAnotherDesktop(const std::string& uuid, std::optional<DisplayID> carrierID) {
+    auto desktops = physicalDesktops();
+    if (!carrierID) {
+        auto own = desktops.find(uuid);
+        if (own != desktops.end()) carrierID = own->second;
+    }
+    for (const auto& [other, shown] : desktops)
+        if (other != uuid && (!carrierID || shown != *carrierID)) return true;
+    return false;
+}
+
+void AppDelegate::setDisplayEnabled(bool on, const std::string& uuid, bool recovering) {
+    if (powerChange || !hidpi->pending().empty() || changingRefresh || virtualDisplays.isCreating()) return;
+    if (on) {
+        if (!disconnected.contains(uuid)) return;
+    } else {
+        auto known = DisplayPower::knownIDs(system());
+        std::optional<DisplayID> id;
+        for (auto d : known)
+            if (system().displays->uuid(d) == uuid) {
+                id = d;
+                break;
+            }
+        if (!id || !system().displays->isOnline(*id)) return;
+        if (virtualDisplays.ids().contains(*id) || hidpi->virtualIDs().contains(*id)) return;
+        auto described = Displays::describe(system(), *id);
+        if (!described) return;
+        auto hardwareID = DisplayPower::hardwareID(system(), *id);
+        if (DisplayPower::uniqueDisplay(system(), hardwareID, known) != id) return;
+        if (!keepsAnotherDesktop(uuid, carrier(*id))) {
+            lastErrors[uuid] = L("请保留至少一块可用的实体屏幕。");
+            updateControls();
+            return;
+        }
+        auto details = services_.panels.nativePanelDetails(*described);
+        auto name = details && !details->name.empty() ? details->name : described->name;
+        disconnected[uuid] =
+            DisconnectedDisplay{*described, name, system().displays->isBuiltin(*id), hardwareID};
+        saveDisconnectedDisplays();
+        powerChange = uuid;
+        resetModeRestoration(*id);
+        if (hidpi->sessions().contains(*id)) hidpi->disable(*id);
+    }
+    powerChange = uuid;
+    lastErrors.erase(uuid);
+    hardware.forget(uuid);
+    updateControls();
+    applyPower(on, uuid, kPowerAttempts, recovering);
+}
+
+void AppDelegate::applyPower(bool on, const std::string& uuid, int remaining, bool recovering) {
+    std::optional<DisplayPower::HardwareID> hardwareID;
+    if (auto it = disconnected.find(uuid); it != disconnected.end()) hardwareID = it->second.hardwareID;
+    // The rule is checked again each round: another display may have gone dark meanwhile.
+    if (on || keepsAnotherDesktop(uuid, std::nullopt))
+        DisplayPower::setEnabled(system(), on, uuid, hardwareID);
+
+    services_.scheduler.after(
+        kPowerCheckDelay, weakly([on, uuid, remaining, recovering, hardwareID](AppDelegate& self) {
+            if (self.powerChange != uuid) return;
+            const auto& system = self.system();
+            auto known = system.displayList ? system.displayList->displayList(128)
+                                            : std::expected<std::vector<DisplayID>, platform::ErrorCode>{};
+            auto id = DisplayPower::id(system, uuid, hardwareID);
+            bool online = id && system.displays->isOnline(*id);
+            // A list that could not be read says nothing about the display:
+            // turning off is not reported as done on that.
+            bool succeeded = on ? online : (known.has_value() && !online);
+            if (!succeeded && remaining > 1) {
+                self.applyPower(on, uuid, remaining - 1, recovering);
+                return;
+            }
+            self.powerChange.reset();
+            self.clearReconnectedDisplays();
+            if (succeeded) {
+                self.reconcile();
+                return;
+            }
+            self.lastErrors[uuid] = on ? L("macOS 未能重新连接这块屏幕。请开合屏幕上盖或重新插拔外屏线缆。")
+                                       : L("macOS 未能关闭这块屏幕。");
+            if (recovering)
+                self.updateControls();
+            else
+                self.reconcile();
+        }));
+}
+
+void AppDelegate::saveDisconnectedDisplays() {
+    DisconnectedDisplay::save(services_.defaults, disconnected);
+}
+
+void AppDelegate::clearReconnectedDisplays() {
+    auto removed = std::erase_if(disconnected, [this](const auto& entry) {
+        auto id = DisplayPower::id(system(), entry.first, entry.second.hardwareID);
+        return id && system().displays->isOnline(*id);
+    });
+    if (removed > 0) saveDisconnectedDisplays();
+}
+
+} // namespace veluna

@@ -1,0 +1,206 @@
+// Virtual Veluna orchestration: when to ask the engine, one enable at a time, and what to do with
+// its answer.
+
+#include <cmath>
+
+#include "app/controller/AppDelegate.h"
+#include "core/Log.h"
+#include "engine/model/AppLanguage.h"
+#include "engine/model/Displays.h"
+
+namespace veluna {
+
+namespace {
+bool sameRate(double a, double b) {
+    return std::abs(a - b) < 0.025;
+}
+} // namespace
+
+void AppDelegate::enableDisplay(const PhysicalDisplay& d, std::optional<Rung> rung,
+                                std::optional<double> refresh, bool saveChoice, EnableCompletion completion) {
+    auto done = [&completion](bool ok) {
+        if (completion) completion(ok);
+    };
+    if (!hidpi->pending().empty() || hidpi->sessions().contains(d.id)) return done(false);
+    lastErrors.erase(d.uuid);
+    auto prefs = store.prefs(d.uuid);
+
+    std::optional<Point> origin;
+    bool othersArranged = false;
+    for (auto id : Displays::onlineIDs(system()))
+        if (id != d.id && !Displays::isMirrorSlave(system(), id)) othersArranged = true;
+    if (othersArranged && prefs)
+        if (auto o = prefs->origin()) origin = Point{double(o->x), double(o->y)};
+
+    if (!sameConnectedDisplay(d)) return done(false);
+    if (auto details = services_.panels.nativePanelDetails(d); details && details->hdr == true) {
+        enableRetries.recordFailure(d.uuid);
+        lastErrors[d.uuid] = L("此显示器当前使用 HDR，已保留 macOS 原生显示输出。");
+        return done(false);
+    }
+    std::optional<double> rate = refresh;
+    if (!rate && !saveChoice && prefs) rate = prefs->refreshRate;
+    auto builtin = builtinRung();
+
+    hidpi->enable(d, rung, origin, builtin, rate,
+                  [weak = weak_from_this(), d, saveChoice, prefs, completion](VirtualHiDPI::Result result) {
+                      auto self = weak.lock();
+                      if (!self || self->terminating) return;
+                      self->enableFinished(d, saveChoice, prefs, result);
+                      if (completion) completion(result.has_value());
+                      self->updateControls();
+                      self->scheduleReconcile();
+                  });
+}
+
+void AppDelegate::enableFinished(const PhysicalDisplay& d, bool saveChoice,
+                                 const std::optional<DisplayPrefs>& prefs,
+                                 const VirtualHiDPI::Result& result) {
+    if (!result) {
+        auto text = result.error().localizedDescription();
+        qCCritical(lcDisplay, "enable failed on %s: %s", d.name.c_str(), text.c_str());
+        enableRetries.recordFailure(d.uuid);
+        lastErrors[d.uuid] = saveChoice ? text : L("未能恢复上次的虚拟 Veluna。%@ 已保留上次设置。", text);
+        needsOutputColorCheck.insert(d.id);
+        return;
+    }
+    qCInfo(lcDisplay, "enabled Veluna on %s", d.name.c_str());
+    enableRetries.reset(d.uuid);
+    virtualHiDPIDisplaysThisLaunch.insert(d.uuid);
+    if (auto it = hidpi->sessions().find(d.id); it != hidpi->sessions().end()) {
+        needsOutputColorCheck.insert(d.id);
+        if (saveChoice || (prefs && prefs->enabled && (!prefs->rung || !prefs->refreshRate)))
+            rememberVirtualOutput(it->second);
+    }
+    if (!restoreRememberedArrangement(true)) restoreArrangement();
+    services_.scheduler.after(seconds(1.0), weakly([d](AppDelegate& self) {
+                                  auto it = self.hidpi->sessions().find(d.id);
+                                  if (it == self.hidpi->sessions().end() ||
+                                      it->second.physical.uuid != d.uuid)
+                                      return;
+                                  self.hidpi->restoreOutputColor(d.id);
+                                  self.recoverArrangement(d);
+                                  self.persistOrigins();
+                                  self.updateControls();
+                              }));
+}
+
+bool AppDelegate::layoutSettled() {
+    if (!hidpi->pending().empty()) return false;
+    for (const auto& [id, s] : hidpi->sessions())
+        if (system().displays->mirrorsDisplay(id) != s.virtualID) return false;
+    return true;
+}
+
+std::optional<Rung> AppDelegate::builtinRung() {
+    auto current = Displays::builtinLooksLike(system());
+    auto stored = store.builtinLooksLike();
+    if (!current) return stored;
+    if (stored != current && !terminating) store.setBuiltinLooksLike(current);
+    return current;
+}
+
+void AppDelegate::toggleDisplay(const PhysicalDisplay& d) {
+    if (!hidpi->pending().empty() || changingRefresh) return;
+    if (auto it = hidpi->sessions().find(d.id); it != hidpi->sessions().end()) {
+        auto original = it->second.originalMode;
+        hidpi->disable(d.id);
+        rememberNativeOutput(d, original);
+        if (auto prefs = store.prefs(d.uuid); prefs && prefs->placement) {
+            if (prefs->placementOffset)
+                applyPlacement(*prefs->placement, d, prefs->placementReference, prefs->placementOffset);
+            else
+                applyPlacement(*prefs->placement, d, std::nullopt, std::nullopt);
+        }
+        return;
+    }
+    enableRetries.reset(d.uuid);
+    enableDisplay(d, std::nullopt, std::nullopt, true, nullptr);
+}
+
+void AppDelegate::selectRung(const Rung& rung, const PhysicalDisplay& d, std::optional<double> refresh) {
+    if (!hidpi->pending().empty() || changingRefresh) return;
+    auto it = hidpi->sessions().find(d.id);
+    if (it == hidpi->sessions().end()) {
+        enableRetries.reset(d.uuid);
+        enableDisplay(d, rung, refresh, true, nullptr);
+        return;
+    }
+    // A new refresh rate needs the monitor's timing changed, which the native-mode switching does.
+    if (refresh && !sameRate(*refresh, it->second.refreshRate)) return;
+
+    const auto previous = it->second.currentRung;
+    const DisplayID virtualID = it->second.virtualID;
+    auto prefs = store.prefs(d.uuid);
+    auto reference = placementReference(virtualID, prefs ? prefs->placementReference : std::nullopt);
+    const auto old = system().displays->bounds(virtualID);
+    const Rect oldBounds{{old.x, old.y}, {old.width, old.height}};
+
+    auto rateOf = [this](DisplayID id) {
+        auto mode = system().displays->currentMode(id);
+        return mode ? mode->refreshRate : 0.0;
+    };
+    bool ok = hidpi->setRung(rung, d.id);
+    if (ok) {
+        const auto& s = hidpi->sessions().at(d.id);
+        ok = sameRate(rateOf(d.id), s.refreshRate) && sameRate(rateOf(s.virtualID), s.refreshRate) &&
+             hidpi->synchronizeColorProfile(d.id);
+    }
+    if (!ok) {
+        // Its answer needs no check: the engine records a size only once it is on screen, so the
+        // session never names a size that failed.
+        hidpi->setRung(previous, d.id);
+        lastErrors[d.uuid] = L("无法切换至 %@，已尝试恢复之前的模式。", rung.label());
+        return;
+    }
+    lastErrors.erase(d.uuid);
+    rememberVirtualOutput(hidpi->sessions().at(d.id));
+    needsOutputColorCheck.insert(d.id);
+    scheduleReconcile();
+    if (!reference) return;
+    DisplaySide side(oldBounds, reference->frame);
+    std::optional<std::int64_t> offset;
+    if (prefs && prefs->placementOffset) offset = side.offset(oldBounds.origin, reference->frame);
+    if (applyPlacement(side, d, reference->key, offset)) persistOrigins();
+}
+
+void AppDelegate::rememberVirtualOutput(const VirtualHiDPI::Session& session) {
+    if (terminating) return;
+    auto prefs = store.prefs(session.physical.uuid).value_or(DisplayPrefs(true));
+    prefs.rememberVirtualMode(session.currentRung, session.refreshRate);
+    store.set(prefs, session.physical.uuid);
+    appliedNativeModes.erase(session.physical.id);
+}
+
+void AppDelegate::rememberNativeOutput(const PhysicalDisplay& d,
+                                       const std::optional<platform::DisplayMode>& mode) {
+    const auto& displays = *system().displays;
+    if (displays.isBuiltin(d.id) || displays.uuid(d.id) != d.uuid) return;
+    virtualHiDPIDisplaysThisLaunch.erase(d.uuid);
+    if (terminating) return;
+    auto prefs = store.prefs(d.uuid).value_or(DisplayPrefs(false));
+    if (mode) {
+        const auto signature = ModeSignature::from(*mode);
+        prefs.rememberNativeMode(signature);
+        auto now = displays.currentMode(d.id);
+        if (isDirectExternal(d) && now && ModeSignature::from(*now) == signature) {
+            appliedNativeModes[d.id] = d.uuid;
+        } else {
+            appliedNativeModes.erase(d.id);
+            nativeModeRetries.reset(d.uuid);
+        }
+        needsOutputColorCheck.insert(d.id);
+    } else {
+        prefs.enabled = false;
+    }
+    store.set(prefs, d.uuid);
+    scheduleReconcile();
+}
+
+bool AppDelegate::isDirectExternal(const PhysicalDisplay& d) const {
+    const auto& displays = *system().displays;
+    return displays.isActive(d.id) && !displays.isBuiltin(d.id) && displays.uuid(d.id) == d.uuid &&
+           !displays.isInMirrorSet(d.id);
+}
+
+} // namespace veluna
