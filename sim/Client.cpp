@@ -145,8 +145,11 @@ std::optional<Json> Client::roundTrip(const Json& request) const {
     Json reply = std::move(*reply_);
     reply_.reset();
     if (!reply.is_object() || !reply.contains("result")) {
+        // A broken peer may send anything here; reading the message must not throw.
+        auto error = reply.is_object() ? reply.find("error") : reply.end();
+        const bool text = error != reply.end() && error->is_string();
         qCWarning(lcDisplay) << "the simulated display system refused a call:"
-                             << reply.value("error", std::string("no result")).c_str();
+                             << (text ? error->get_ref<const std::string&>().c_str() : "no result");
         return std::nullopt;
     }
     return std::move(reply["result"]);

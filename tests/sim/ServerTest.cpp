@@ -461,3 +461,25 @@ TEST(SocketPath, OnlyInADirectoryNoOtherUserControls) {
 }
 
 } // namespace
+
+TEST(BrokenServer, ARefusalOfAnyShapeFailsOnlyThatCall) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    auto client = Client::adopt(pair[0], "pair");
+    ASSERT_TRUE(client) << client.error();
+    // Replies without a result, of shapes a broken server might send, each answering one call;
+    // then a good reply shows the connection still serves.
+    std::thread server([fd = pair[1]] {
+        for (const char* reply :
+             {"1", "[1]", "{\"error\":5}", "{\"error\":\"x\"}", "{}", "{\"result\":true}"}) {
+            if (!sim::readMessage(fd)) return;
+            sim::writeMessage(fd, json::parse(reply).value());
+        }
+    });
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE((*client)->isOnline(2)) << i;
+    EXPECT_TRUE((*client)->isOnline(2));
+    server.join();
+    client->reset();
+    ::close(pair[1]);
+}
