@@ -254,7 +254,6 @@ TEST(World, VirtualDisplaysBelongToTheirCreator) {
     auto id = helper->createVirtualDisplay(descriptor(77)).value();
     EXPECT_TRUE(app->isOnline(id)); // online for every process at once
     EXPECT_EQ(app->uuid(id), World::virtualUUID(0x5645, 0x4C55, 77));
-    EXPECT_EQ(app->uuid(id), World::virtualUUID(0x5645, 0x4C55, 77)); // deterministic
     EXPECT_NE(World::virtualUUID(0x5645, 0x4C55, 77), World::virtualUUID(0x5645, 0x4C55, 78));
     EXPECT_TRUE(sim::isUUIDText(*app->uuid(id)));
 
@@ -387,15 +386,34 @@ TEST(World, PowerChangesLandLateAndKeepTheDisplayKnown) {
 }
 
 TEST(World, PowerLandsByItselfAfterItsDelay) {
-    auto world = testWorld(World::Options{.powerDelay = seconds(0.01)});
+    ManualScheduler clock;
+    auto world = testWorld(World::Options{.powerDelay = seconds(0.3), .powerClock = &clock});
     auto app = world->connect();
     ASSERT_EQ(configure(*app, [&](ConfigRef c) { return app->configureDisplayEnabled(c, kRight, false); }),
               kErrorSuccess);
-    // The world's own thread lands it: wait for that thread, with a bound.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (app->isOnline(kRight) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    clock.advance(seconds(0.29));
+    EXPECT_TRUE(app->isOnline(kRight));
+    clock.advance(seconds(0.01));
     EXPECT_FALSE(app->isOnline(kRight));
+    // A held change waits past its time and lands as soon as it is let go.
+    world->holdPowerChanges(true);
+    ASSERT_EQ(configure(*app, [&](ConfigRef c) { return app->configureDisplayEnabled(c, kRight, true); }),
+              kErrorSuccess);
+    clock.advance(seconds(1));
+    EXPECT_FALSE(app->isOnline(kRight));
+    world->holdPowerChanges(false);
+    EXPECT_TRUE(app->isOnline(kRight));
+}
+
+// Arrangements of a virtual display are stored under its UUID: the same monitor's virtual display
+// must get the same UUID in every process and every version.
+TEST(World, AVirtualDisplaysUUIDIsFixedByVendorProductAndSerial) {
+    EXPECT_EQ(World::virtualUUID(0x5645, 0x4C55, 77), "3C41D3B5-5985-506F-AD10-9121BD3932B4");
+    auto uuid = World::virtualUUID(0x5645, 0x4C55, 9);
+    EXPECT_TRUE(sim::isUUIDText(uuid));
+    EXPECT_EQ(uuid.substr(14, 1), "5"); // a name-based UUID
+    EXPECT_NE(uuid, World::virtualUUID(0x5645, 0x4C56, 9));
+    EXPECT_NE(uuid, World::virtualUUID(0x5646, 0x4C55, 9));
 }
 
 TEST(World, FaultInjection) {
