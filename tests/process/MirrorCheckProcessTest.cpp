@@ -3,15 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "core/ChildProcess.h"
-#include "sim/Client.h"
-#include "sim/Server.h"
-#include "sim/Socket.h"
-#include "sim/World.h"
-#include "tests/process/ProcessFixture.h"
+#include "process/ProcessFixture.h"
+#include "support/PrivateWorld.h"
 
 using namespace veluna;
 using namespace std::chrono_literals;
@@ -25,23 +19,6 @@ struct CheckRun {
 
 class MirrorCheckProcess : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/veluna-test-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        dir = pattern;
-        world = sim::World::builtin();
-        auto s = sim::Server::listen(*world, dir + "/sim.sock");
-        ASSERT_TRUE(s) << s.error();
-        server = std::move(*s);
-        ::setenv(sim::kSocketVariable, (dir + "/sim.sock").c_str(), 1);
-    }
-    void TearDown() override {
-        server.reset();
-        world.reset();
-        ::unsetenv(sim::kSocketVariable);
-        std::filesystem::remove_all(dir);
-    }
-
     CheckRun mirrorCheck(const std::string& id, const std::string& width, const std::string& height) {
         auto child = ChildProcess::spawn(std::string(VELUNA_BINARY_DIR) + "/src/app/veluna",
                                          {"mirror-check", id, width, height});
@@ -54,9 +31,8 @@ protected:
         return run;
     }
 
-    std::string dir;
-    std::unique_ptr<sim::World> world;
-    std::unique_ptr<sim::Server> server;
+    test::PrivateWorld served{sim::World::builtin()};
+    sim::World* const world = &served.world();
 };
 
 } // namespace

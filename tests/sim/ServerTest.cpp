@@ -9,10 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "sim/Client.h"
-#include "sim/Server.h"
 #include "sim/Socket.h"
-#include "sim/World.h"
+#include "support/PrivateWorld.h"
 
 using namespace veluna;
 using namespace veluna::platform;
@@ -22,37 +20,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char pattern[] = "/tmp/veluna-test-XXXXXX";
-        if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
 class ServedWorld : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto spec =
-            sim::readWorldFile(std::string(VELUNA_SOURCE_DIR) + "/tests/sim/worlds/two-monitors.json");
-        ASSERT_TRUE(spec) << spec.error();
-        world = std::make_unique<World>(std::move(*spec));
-        auto s = sim::Server::listen(*world, socket);
-        ASSERT_TRUE(s) << s.error();
-        server = std::move(*s);
-    }
     std::unique_ptr<Client> connect() {
-        auto c = Client::connect(socket);
+        auto c = served.connect();
         if (!c) ADD_FAILURE() << c.error();
         return c ? std::move(*c) : nullptr;
     }
 
-    TempDir dir;
-    std::string socket = dir.path + "/sim.sock";
-    std::unique_ptr<World> world;
-    std::unique_ptr<sim::Server> server;
+    test::PrivateWorld served;
+    const std::string socket = served.socket();
+    sim::World* const world = &served.world();
 };
 
 // Counts the events a client receives and lets a test wait for them.
@@ -165,7 +143,7 @@ TEST_F(ServedWorld, CallsFailWithoutHangingOnceTheServerIsGone) {
     auto client = connect();
     ASSERT_TRUE(client);
     ASSERT_TRUE(client->onlineDisplayList());
-    server.reset();
+    served.stopServing();
     EXPECT_EQ(client->onlineDisplayList(), std::unexpected(kErrorInvalidConnection));
     EXPECT_EQ(client->beginConfiguration(), std::unexpected(kErrorInvalidConnection));
     EXPECT_EQ(client->completeConfiguration({1}, ConfigureOption::forSession), kErrorInvalidConnection);
@@ -215,28 +193,29 @@ TEST_F(ServedWorld, OneServerPerSocket) {
     auto second = sim::Server::listen(*world, socket);
     ASSERT_FALSE(second);
     EXPECT_NE(second.error().find("already running"), std::string::npos);
-    server.reset();
+    served.stopServing();
     // A socket file left behind by a server that is gone is taken over.
-    int stale = sim::listenSocket(dir.path + "/stale.sock").value();
+    int stale = sim::listenSocket(served.folder().file("stale.sock")).value();
     ::close(stale);
-    EXPECT_TRUE(sim::Server::listen(*world, dir.path + "/stale.sock"));
+    EXPECT_TRUE(sim::Server::listen(*world, served.folder().file("stale.sock")));
 }
 
 TEST(SocketPath, OnlyInADirectoryNoOtherUserControls) {
-    TempDir dir;
+    test::TemporaryFolder folder;
+    const std::string dir = folder.path().string();
     auto set = [](const char* name, const std::string& value) {
         if (value.empty())
             ::unsetenv(name);
         else
             ::setenv(name, value.c_str(), 1);
     };
-    std::string shared = dir.path + "/shared", runtime = dir.path + "/runtime";
+    std::string shared = dir + "/shared", runtime = dir + "/runtime";
     ::mkdir(shared.c_str(), 0777);
     ::chmod(shared.c_str(), 0777);
     ::mkdir(runtime.c_str(), 0700);
 
-    set(sim::kSocketVariable, dir.path + "/chosen.sock");
-    EXPECT_EQ(sim::socketPath(), dir.path + "/chosen.sock");
+    set(sim::kSocketVariable, dir + "/chosen.sock");
+    EXPECT_EQ(sim::socketPath(), dir + "/chosen.sock");
     set(sim::kSocketVariable, shared + "/chosen.sock");
     EXPECT_FALSE(sim::socketPath());
 

@@ -1,39 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
-#include <unistd.h>
-
 #include "core/ManualScheduler.h"
 #include "sim/World.h"
+#include "support/Modes.h"
+#include "support/PrivateWorld.h"
+#include "support/TemporaryFolder.h"
 
 using namespace veluna;
 using namespace veluna::platform;
 using veluna::sim::World;
+using veluna::test::modeWithID;
+using veluna::test::testWorld;
 
 namespace {
 
 constexpr DisplayID kPanel = 1, kLeft = 2, kRight = 3;
 const std::string kLeftUUID = "22222222-0000-4000-8000-000000000002";
 const std::string kRightUUID = "33333333-0000-4000-8000-000000000003";
-
-std::unique_ptr<World> testWorld(World::Options options = {}) {
-    auto spec = sim::readWorldFile(std::string(VELUNA_SOURCE_DIR) + "/tests/sim/worlds/two-monitors.json");
-    if (!spec) throw std::runtime_error(spec.error());
-    return std::make_unique<World>(std::move(*spec), options);
-}
-
-DisplayMode modeWithID(DisplayServices& s, DisplayID d, std::int32_t io) {
-    auto modes = s.allModes(d).value();
-    for (const auto& m : modes)
-        if (m.ioDisplayModeID == io) return m;
-    throw std::runtime_error("no such mode");
-}
 
 // Runs one configuration of the given steps; returns the completion's code (or the first error).
 template <class Steps>
@@ -487,8 +478,8 @@ TEST(World, OutputFormatsAndColourProfiles) {
 
     const auto factory = app->colorSpaceICCData(kLeft).value();
     EXPECT_EQ(app->deviceInfo(kLeftUUID)->factory.size(), 1u);
-    auto path =
-        std::filesystem::temp_directory_path() / ("veluna-profile-" + std::to_string(::getpid()) + ".icc");
+    test::TemporaryFolder folder;
+    auto path = folder.path() / "profile.icc";
     { std::ofstream(path, std::ios::binary) << "ICC-BYTES"; }
     EXPECT_TRUE(app->setCustomProfiles(kLeftUUID, {{"1", path.string()}}));
     EXPECT_EQ(app->colorSpaceICCData(kLeft), (Bytes{'I', 'C', 'C', '-', 'B', 'Y', 'T', 'E', 'S'}));
@@ -497,7 +488,6 @@ TEST(World, OutputFormatsAndColourProfiles) {
     EXPECT_EQ(app->colorSpaceICCData(kLeft), factory); // the factory profile applies again
     EXPECT_FALSE(app->setCustomProfiles(kLeftUUID, {{"1", path.string() + ".absent"}}));
     EXPECT_FALSE(app->setCustomProfiles("00000000-0000-0000-0000-000000000000", {{"1", path.string()}}));
-    std::filesystem::remove(path);
 }
 
 TEST(World, QueriesAreSafeWhileAnotherThreadConfigures) {
@@ -650,17 +640,23 @@ TEST(World, FactoryProfilesCarryTheDisplaysPrimaries) {
 }
 
 TEST(World, NoCallbackRunsOnceItsProcessHasEnded) {
+    constexpr int kRounds = 50;
     auto world = testWorld();
     auto app = world->connect("app");
-    for (int round = 0; round < 50; ++round) {
+    std::atomic<int> seenByApp = 0;
+    app->registerReconfigurationCallback([&](DisplayID, std::uint32_t) { ++seenByApp; });
+    std::array<std::atomic<int>, kRounds> calls{};
+    std::array<int, kRounds> callsAtEnd{};
+    for (int round = 0; round < kRounds; ++round) {
         auto helper = world->connect("helper");
-        auto count = std::make_unique<std::atomic<int>>(0);
-        helper->registerReconfigurationCallback([c = count.get()](DisplayID, std::uint32_t) { ++*c; });
+        helper->registerReconfigurationCallback([c = &calls[round]](DisplayID, std::uint32_t) { ++*c; });
         auto mode = modeWithID(*app, kLeft, round % 2 ? 10 : 11);
         configure(*app, [&](ConfigRef c) { return app->configureDisplayWithDisplayMode(c, kLeft, mode); });
         helper.reset(); // may race the delivery of that burst
-        count.reset();  // a late callback would now touch freed memory
+        callsAtEnd[round] = calls[round];
     }
     world->flushEvents();
-    SUCCEED();
+    EXPECT_EQ(seenByApp, 2 * kRounds); // every burst was delivered: begin and mode set
+    for (int round = 0; round < kRounds; ++round)
+        EXPECT_EQ(calls[round], callsAtEnd[round]) << "round " << round;
 }
