@@ -94,11 +94,11 @@ TEST_F(ServedWorld, ClientAnswersEveryQueryAsTheWorldDoes) {
 }
 
 TEST_F(ServedWorld, TheConnectionIsTheIdentity) {
+    EventLog seen, seenByOther; // outlive the clients, whose event threads write to them
     auto observer = connect();
     auto other = connect();
     auto owner = connect();
     ASSERT_TRUE(observer && other && owner);
-    EventLog seen, seenByOther;
     ASSERT_NE(observer->registerReconfigurationCallback(seen.callback()), 0u);
     ASSERT_NE(other->registerReconfigurationCallback(seenByOther.callback()), 0u);
 
