@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -16,9 +16,7 @@
 #include "app/ProcessEntry.h"
 #include "core/ChildProcess.h"
 #include "engine/virtual/VirtualDisplaySpec.h"
-#include "sim/Server.h"
-#include "sim/Socket.h"
-#include "sim/World.h"
+#include "support/PrivateWorld.h"
 
 using namespace veluna;
 
@@ -42,16 +40,13 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "--virtual-helper") return runProcessEntry(args, processRoles());
     int runs = args.empty() ? 60 : std::max(1, std::atoi(args[0].c_str()));
 
-    char pattern[] = "/tmp/veluna-bench-XXXXXX";
-    if (!::mkdtemp(pattern)) return 1;
-    std::string dir = pattern, socket = dir + "/sim.sock";
-    auto world = sim::World::builtin();
-    auto server = sim::Server::listen(*world, socket);
-    if (!server) {
-        std::fprintf(stderr, "%s\n", server.error().c_str());
+    std::optional<test::PrivateWorld> served;
+    try {
+        served.emplace(sim::World::builtin());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    ::setenv(sim::kSocketVariable, socket.c_str(), 1);
     auto own = ChildProcess::ownExecutable().value();
 
     // The floor: this executable started as a helper by a parent that is not itself (it exits 77
@@ -93,7 +88,5 @@ int main(int argc, char** argv) {
     std::printf("spawn -> 4-byte reply over %d runs: median %.2f ms, min %.2f ms, max %.2f ms\n", runs,
                 median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
     std::printf("helper child peak resident memory: %ld KiB (%.1f MB)\n", peak, peak / 1024.0);
-    server->reset();
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -6,24 +6,20 @@
 //
 // Every call of the interfaces is also a World member taking the identity first and plain values
 // after it, so that a server can forward calls from its clients one to one.
+//
+// World itself only locks and delivers: the rules live in plain classes under sim/world/, behind
+// one lock, and the events they raise are delivered on the world's own thread (EventDelivery).
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <expected>
-#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "sim/IccProfile.h"
 #include "sim/WorldFile.h"
+#include "sim/world/Step.h"
 #include "veluna/platform/Platform.h"
 #include "veluna/platform/Scheduler.h"
 
@@ -40,6 +36,9 @@ public:
     struct Options {
         // How long after completion a power change lands.
         Duration powerDelay = seconds(0.3);
+        // The clock that lands power changes (tests pass virtual time); none: the world's own
+        // thread on the real clock. It must outlive the world's use of it.
+        Scheduler* powerClock = nullptr;
     };
 
     explicit World(WorldSpec spec, Options options);
@@ -53,7 +52,7 @@ public:
     static std::expected<std::unique_ptr<World>, std::string> load(const std::string& path);
 
     class Connection;
-    // Every connection must end before the world does.
+    // Every connection must end before the world does. The name only labels the caller's code.
     std::unique_ptr<Connection> connect(std::string name = {});
 
     // ---- Display queries (any thread) ----
@@ -104,7 +103,7 @@ public:
     void disconnect(Identity who);
 
     // ---- Fault injection and world events (tests) ----
-    enum class Step { onlineList, begin, configure, complete };
+    using Step = world::Step;
     // The next `times` calls of the step fail with `code` (a failing configure step cancels its
     // configuration).
     void failNext(Step step, ErrorCode code, int times = 1);
@@ -128,120 +127,24 @@ public:
     // Waits until every event raised so far has been delivered (not from a callback).
     void flushEvents();
 
-    // A virtual display's UUID: a function of vendor, product and serial.
+    // A virtual display's UUID: the name-based (version 5) UUID of its vendor, product and serial,
+    // so the same monitor's virtual display has the same UUID every time.
     static std::string virtualUUID(std::uint32_t vendor, std::uint32_t product, std::uint32_t serial);
 
 private:
-    struct Display {
-        DisplayID id = 0;
-        std::string uuid, name;
-        std::uint32_t vendor = 0, model = 0, serial = 0;
-        bool builtin = false;
-        platform::SizeMM mm;
-        std::vector<platform::DisplayMode> modes;
-        std::optional<std::int32_t> currentMode;
-        std::int32_t x = 0, y = 0;
-        DisplayID mirrorOf = 0;
-        bool connected = true, enabled = true;
-        double rotation = 0;
-        std::vector<platform::OutputFormat> formats;
-        std::int32_t activeFormat = -1;
-        std::optional<Identity> owner; // virtual displays only
-        std::uint32_t maxPixelsWide = 0, maxPixelsHigh = 0;
-        platform::Bytes factoryICC; // empty: no profile
-    };
-    struct Change {
-        enum Kind { setMode, setOrigin, setMirror, setEnabled, setFormat } kind;
-        DisplayID display = 0;
-        platform::DisplayMode mode{};
-        std::int32_t x = 0, y = 0;
-        DisplayID master = 0;
-        bool on = false;
-        platform::OutputFormat format{};
-    };
-    struct Transaction {
-        Identity owner = 0;
-        std::vector<Change> steps;
-    };
-    // What an identity's app-only changes replaced, per display UUID.
-    struct Saved {
-        std::optional<std::optional<std::int32_t>> mode;
-        std::optional<std::pair<std::int32_t, std::int32_t>> origin;
-        std::optional<std::int32_t> format;
-    };
-    using Flags = std::map<DisplayID, std::uint32_t>;
-    struct PendingPower {
-        std::string uuid;
-        bool on = false;
-        std::chrono::steady_clock::time_point due{};
-    };
-
-    static platform::DisplayProfiles registration(const Display& d);
-    Display* find(DisplayID d);
-    const Display* find(DisplayID d) const;
-    Display* findUUID(const std::string& uuid);
-    const Display* online(DisplayID d) const;
-    const platform::DisplayMode* current(const Display& d) const;
-    platform::Rect boundsOf(const Display& d) const;
-    bool takeFault(Step step, ErrorCode& code);
-    ErrorCode addStep(Identity who, ConfigRef c, Change step);
-    ErrorCode check(const Change& step) const;
-    void unmirrorFrom(DisplayID master, Flags& flags);
-    void forget(const std::string& uuid);
-    void normalise(Flags& flags, const std::set<DisplayID>& placedAtZero);
-    void raise(const Flags& flags);
-    void landPower(const std::string& uuid, bool on, Flags& flags);
-    DisplayID freshID() { return nextID_++; }
-
-    // Event delivery and delayed power landings run on one thread of the world.
-    void deliveryLoop();
-    void powerScheduleChanged();
-
-    mutable std::mutex mutex_; // the state below
-    std::vector<Display> displays_;
-    DisplayID main_ = 0;
-    DisplayID nextID_ = 1;
-    std::uint64_t nextToken_ = 1;
-    Identity nextIdentity_ = 1;
-    bool asleep_ = false;
-    std::map<std::uint64_t, Transaction> transactions_;
-    std::map<Identity, std::map<std::string, Saved>> appOnly_;
-    std::map<Step, std::pair<ErrorCode, int>> faults_;
-    std::set<std::string> notSticking_;
-    bool refuseCreation_ = false, refuseSettings_ = false, holdPower_ = false;
-    std::set<std::string> refuseProfiles_; // "" = every display
-    // Monitor UUID -> the virtual display UUID it was last mirrored onto. When that virtual
-    // display appears again the monitor mirrors it at once, as the real system restores a
-    // remembered mirror; ending the mirror explicitly forgets it.
-    std::map<std::string, std::string> rememberedMirrors_;
-    std::vector<PendingPower> pendingPower_;
-    std::map<std::string, platform::DisplayProfiles> profiles_;
-    std::map<std::string, platform::Bytes> customICC_;
-    Options options_;
-
-    std::mutex queueMutex_; // the delivery queue
-    std::condition_variable queueChanged_;
-    std::deque<std::vector<std::pair<DisplayID, std::uint32_t>>> queue_;
-    bool delivering_ = false, stopping_ = false, powerChanged_ = false;
-
-    std::recursive_mutex callbacksMutex_; // held while callbacks run
-    std::map<platform::CallbackToken, std::pair<Identity, platform::ReconfigurationCallback>> callbacks_;
-    platform::CallbackToken nextCallback_ = 1;
-
-    std::thread thread_;
+    struct Impl;
+    std::shared_ptr<Impl> impl_; // timers of an outside clock hold it weakly
 };
 
 // One process's view of the world; it implements every platform interface.
 class World::Connection final : public platform::AllServices {
 public:
-    Connection(World& world, Identity identity, std::string name)
-        : world_(world), identity_(identity), name_(std::move(name)) {}
+    Connection(World& world, Identity identity) : world_(world), identity_(identity) {}
     ~Connection() override { world_.disconnect(identity_); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     Identity identity() const { return identity_; }
-    const std::string& name() const { return name_; }
 
     // DisplayServices
     std::expected<std::vector<DisplayID>, ErrorCode> onlineDisplayList() const override {
@@ -339,7 +242,6 @@ public:
 private:
     World& world_;
     Identity identity_;
-    std::string name_;
 };
 
 } // namespace veluna::sim

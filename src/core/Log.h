@@ -4,10 +4,6 @@
 
 #include <QLoggingCategory>
 
-namespace veluna {
-inline constexpr const char* kAppIdentifier = "local.veluna";
-} // namespace veluna
-
 Q_DECLARE_LOGGING_CATEGORY(lcDisplay)  // "local.veluna.display": the controller
 Q_DECLARE_LOGGING_CATEGORY(lcVirtual)  // "local.veluna.virtual": the virtual Veluna engine
 Q_DECLARE_LOGGING_CATEGORY(lcLevelHud) // "local.veluna.level-hud": the level indicator

@@ -1,4 +1,4 @@
-#include "tests/controller/ControllerFixture.h"
+#include "controller/ControllerFixture.h"
 
 using namespace veluna;
 using namespace veluna::test;

@@ -1,5 +1,5 @@
+#include "controller/ControllerFixture.h"
 #include "engine/model/Arrangement.h"
-#include "tests/controller/ControllerFixture.h"
 
 using namespace veluna;
 using namespace veluna::test;

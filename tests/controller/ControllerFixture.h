@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/controller/AppDelegate.h"
+#include "controller/RecordingParts.h"
 #include "core/MemoryDefaults.h"
-#include "tests/controller/RecordingParts.h"
-#include "tests/virtual/VirtualFixture.h"
+#include "virtual/VirtualFixture.h"
 
 namespace veluna::test {
 

@@ -1,7 +1,7 @@
+#include "controller/ControllerFixture.h"
 #include "engine/model/Arrangement.h"
 #include "engine/virtual/DisplayOutputColor.h"
 #include "sim/Workspace.h"
-#include "tests/controller/ControllerFixture.h"
 
 using namespace veluna;
 using namespace veluna::test;

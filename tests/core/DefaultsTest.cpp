@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "core/MemoryDefaults.h"
 #include "core/SettingsDefaults.h"
+#include "support/TemporaryFolder.h"
 
 using namespace veluna;
 
@@ -30,8 +29,8 @@ TEST(Defaults, MemoryStoreKeepsThreeKindsOfValue) {
 }
 
 TEST(Defaults, SettingsStoreKeepsThreeKindsOfValueAcrossInstances) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("defaults.ini");
+    test::TemporaryFolder folder;
+    const QString path = QString::fromStdString(folder.file("defaults.ini"));
     {
         SettingsDefaults d(path);
         exercise(d);

@@ -20,7 +20,7 @@ TEST(Base64, EncodesAndDecodesStrictly) {
     EXPECT_EQ(base64::encode(toBytes("foo")), "Zm9v");
     EXPECT_EQ(base64::decode("Zm8="), toBytes("fo"));
     EXPECT_EQ(base64::decode("Zg=="), toBytes("f"));
-    for (auto bad : {"Zm8", "Zm8=\n", " Zm8=", "Zm=8", "Z===", "Zm8*", "Zg==Zg==", "Zm9v\n"})
+    for (auto bad : {"Zm8", "Zm8=\n", " Zm8=", "Zm=8", "Z===", "Zm8*", "Zg==Zg==", "Zm9v\n", "Zg=8", "Zm-_"})
         EXPECT_FALSE(base64::decode(bad)) << bad;
 }
 

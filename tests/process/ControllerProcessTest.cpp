@@ -6,14 +6,14 @@
 #include <QTemporaryDir>
 
 #include "app/controller/AppDelegate.h"
+#include "controller/RecordingParts.h"
 #include "core/MemoryDefaults.h"
 #include "core/RunLoop.h"
+#include "process/ProcessFixture.h"
 #include "sim/Client.h"
 #include "sim/Server.h"
 #include "sim/Socket.h"
 #include "sim/World.h"
-#include "tests/controller/RecordingParts.h"
-#include "tests/process/ProcessFixture.h"
 
 using namespace veluna;
 using namespace std::chrono_literals;

@@ -8,11 +8,8 @@
 #include <fstream>
 
 #include "core/ChildProcess.h"
-#include "sim/Client.h"
-#include "sim/Server.h"
-#include "sim/Socket.h"
-#include "sim/World.h"
-#include "tests/process/ProcessFixture.h"
+#include "process/ProcessFixture.h"
+#include "support/PrivateWorld.h"
 
 using namespace veluna;
 using namespace std::chrono_literals;
@@ -93,9 +90,8 @@ TEST_F(MirrorCheckProcess, ARungOffTheLadderFailsWithModeNotFound) {
 }
 
 TEST(MirrorCheckStuckServer, EndsWithinItsBoundAndSaysSoOnce) {
-    char pattern[] = "/tmp/veluna-test-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(pattern));
-    std::string dir = pattern;
+    test::TemporaryFolder folder;
+    const std::string dir = folder.path().string();
     // A server that never takes its connections, as one that was stopped.
     int listener = sim::listenSocket(dir + "/sim.sock").value();
     ::setenv(sim::kSocketVariable, (dir + "/sim.sock").c_str(), 1);
@@ -103,7 +99,6 @@ TEST(MirrorCheckStuckServer, EndsWithinItsBoundAndSaysSoOnce) {
     auto run = runMirrorCheck(dir, "2", "1920", "1080", 60s);
     ::unsetenv(sim::kSocketVariable);
     ::close(listener);
-    std::filesystem::remove_all(dir);
     // The calls failed as they do with no server: not an online external display.
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "");

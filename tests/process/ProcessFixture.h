@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,16 +14,9 @@
 
 #include <unistd.h>
 
-#include "sim/Client.h"
-#include "sim/Server.h"
-#include "sim/Socket.h"
-#include "sim/World.h"
+#include "support/PrivateWorld.h"
 
 namespace veluna::testing {
-
-inline std::string testWorldPath() {
-    return std::string(VELUNA_SOURCE_DIR) + "/tests/sim/worlds/two-monitors.json";
-}
 
 // The children of this process that have ended but were not reaped.
 inline int zombieChildren() {
@@ -47,18 +39,7 @@ inline int zombieChildren() {
 class SharedWorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/veluna-test-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        dir = pattern;
-        socket = dir + "/sim.sock";
-        auto spec = sim::readWorldFile(testWorldPath());
-        ASSERT_TRUE(spec) << spec.error();
-        world = std::make_unique<sim::World>(std::move(*spec));
-        auto s = sim::Server::listen(*world, socket);
-        ASSERT_TRUE(s) << s.error();
-        server = std::move(*s);
-        ::setenv(sim::kSocketVariable, socket.c_str(), 1);
-        auto c = sim::Client::connect(socket);
+        auto c = served.connect();
         ASSERT_TRUE(c) << c.error();
         client = std::move(*c);
         events = client->registerReconfigurationCallback([this](platform::DisplayID, std::uint32_t) {
@@ -69,13 +50,7 @@ protected:
             changed.notify_all();
         });
     }
-    void TearDown() override {
-        client.reset();
-        server.reset();
-        world.reset();
-        ::unsetenv(sim::kSocketVariable);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { client.reset(); }
 
     // Waits (in real time, at most `limit`) until the condition holds, checking it again at every
     // reconfiguration event this process receives.
@@ -103,9 +78,9 @@ protected:
         return std::find(list.begin(), list.end(), d) != list.end();
     }
 
-    std::string dir, socket;
-    std::unique_ptr<sim::World> world;
-    std::unique_ptr<sim::Server> server;
+    test::PrivateWorld served;
+    const std::string dir = served.folder().path().string(), socket = served.socket();
+    sim::World* const world = &served.world();
     std::unique_ptr<sim::Client> client;
     platform::CallbackToken events = 0;
     std::mutex mutex;
@@ -117,26 +92,9 @@ protected:
 // a test starts (they find it through the environment).
 class BuiltinWorldTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/veluna-test-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        dir = pattern;
-        world = sim::World::builtin();
-        auto s = sim::Server::listen(*world, dir + "/sim.sock");
-        ASSERT_TRUE(s) << s.error();
-        server = std::move(*s);
-        ::setenv(sim::kSocketVariable, (dir + "/sim.sock").c_str(), 1);
-    }
-    void TearDown() override {
-        server.reset();
-        world.reset();
-        ::unsetenv(sim::kSocketVariable);
-        std::filesystem::remove_all(dir);
-    }
-
-    std::string dir;
-    std::unique_ptr<sim::World> world;
-    std::unique_ptr<sim::Server> server;
+    test::PrivateWorld served{sim::World::builtin()};
+    const std::string dir = served.folder().path().string();
+    sim::World* const world = &served.world();
 };
 
 } // namespace veluna::testing

@@ -15,11 +15,8 @@ namespace {
 
 struct StartedServer : ::testing::Test {
     void SetUp() override {
-        char pattern[] = "/tmp/veluna-test-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(pattern));
-        dir = pattern;
-        where = {dir + "/sim.sock", std::string(VELUNA_BINARY_DIR) + "/src/app/velunasim",
-                 veluna::testing::testWorldPath()};
+        where = {folder.file("sim.sock"), std::string(VELUNA_BINARY_DIR) + "/src/app/velunasim",
+                 test::testWorldPath()};
     }
     void TearDown() override {
         if (serverPid > 0 && !terminated) ::kill(serverPid, SIGKILL);
@@ -28,10 +25,8 @@ struct StartedServer : ::testing::Test {
         for (auto deadline = std::chrono::steady_clock::now() + 10s;
              serverPid > 0 && ::kill(serverPid, 0) == 0 && std::chrono::steady_clock::now() < deadline;)
             std::this_thread::sleep_for(1ms);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
-    std::string dir;
+    test::TemporaryFolder folder;
     sim::SharedWorld where;
     pid_t serverPid = 0;
     bool terminated = false; // sent SIGTERM by the test itself
@@ -105,7 +100,7 @@ TEST_F(StartedServer, AFileAtTheSocketPathIsLeftAsItIs) {
 }
 
 TEST_F(StartedServer, AWorldFileThatDoesNotLoadIsNamedInTheError) {
-    where.worldFile = dir + "/broken.json";
+    where.worldFile = folder.file("broken.json");
     std::ofstream(*where.worldFile) << R"({"displays": [{"id": 1.5}]})";
     auto client = sim::connectPlatform(where);
     ASSERT_FALSE(client);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "sim/IccProfile.h"
 #include "sim/ProfileFile.h"
 #include "sim/SystemLimits.h"
 #include "sim/World.h"

@@ -18,10 +18,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "sim/Client.h"
-#include "sim/Server.h"
+#include "sim/IccProfile.h"
 #include "sim/Socket.h"
-#include "sim/World.h"
+#include "support/PrivateWorld.h"
 
 using namespace veluna;
 using namespace veluna::platform;
@@ -31,34 +30,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char pattern[] = "/tmp/veluna-test-XXXXXX";
-        if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-        path = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
 class ServedWorld : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto spec =
-            sim::readWorldFile(std::string(VELUNA_SOURCE_DIR) + "/tests/sim/worlds/two-monitors.json");
-        ASSERT_TRUE(spec) << spec.error();
-        world = std::make_unique<World>(std::move(*spec));
-        auto s = sim::Server::listen(*world, socket);
-        ASSERT_TRUE(s) << s.error();
-        server = std::move(*s);
-    }
     // Serves the same world again, with other limits.
-    void restart(sim::Server::Options options) {
-        server.reset();
-        auto s = sim::Server::listen(*world, socket, options);
-        ASSERT_TRUE(s) << s.error();
-        server = std::move(*s);
-    }
+    void restart(sim::Server::Options options) { served.serve(options); }
     int raw() { return sim::connectSocket(socket).value(); }
     std::unique_ptr<Client> connect(std::chrono::milliseconds replyDeadline = sim::kReplyDeadline) {
         auto c = Client::connect(socket, replyDeadline);
@@ -66,10 +41,9 @@ protected:
         return c ? std::move(*c) : nullptr;
     }
 
-    TempDir dir;
-    std::string socket = dir.path + "/sim.sock";
-    std::unique_ptr<World> world;
-    std::unique_ptr<sim::Server> server;
+    test::PrivateWorld served;
+    const std::string socket = served.socket();
+    sim::World* const world = &served.world();
 };
 
 std::string frame(const std::string& body) {
@@ -151,11 +125,11 @@ TEST_F(ServedWorld, ClientAnswersEveryQueryAsTheWorldDoes) {
 }
 
 TEST_F(ServedWorld, TheConnectionIsTheIdentity) {
+    EventLog seen, seenByOther; // outlive the clients, whose event threads write to them
     auto observer = connect();
     auto other = connect();
     auto owner = connect();
     ASSERT_TRUE(observer && other && owner);
-    EventLog seen, seenByOther;
     ASSERT_NE(observer->registerReconfigurationCallback(seen.callback()), 0u);
     ASSERT_NE(other->registerReconfigurationCallback(seenByOther.callback()), 0u);
 
@@ -200,7 +174,7 @@ TEST_F(ServedWorld, CallsFailWithoutHangingOnceTheServerIsGone) {
     auto client = connect();
     ASSERT_TRUE(client);
     ASSERT_TRUE(client->onlineDisplayList());
-    server.reset();
+    served.stopServing();
     EXPECT_EQ(client->onlineDisplayList(), std::unexpected(kErrorInvalidConnection));
     EXPECT_EQ(client->beginConfiguration(), std::unexpected(kErrorInvalidConnection));
     EXPECT_EQ(client->completeConfiguration({1}, ConfigureOption::forSession), kErrorInvalidConnection);
@@ -249,11 +223,11 @@ TEST_F(ServedWorld, ABadMessageEndsOnlyItsOwnConnection) {
 }
 
 TEST_F(ServedWorld, LargeDataFailsOnlyTheCallItBelongsTo) {
-    TempDir files;
+    test::TemporaryFolder files;
     // The largest profile the system takes travels whole.
     platform::Bytes profile = sim::makeDisplayProfile("Large", {});
     profile.resize(16u << 20, 0xFF);
-    auto path = files.path + "/large.icc";
+    auto path = files.file("large.icc");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(profile.data()), std::streamsize(profile.size()));
     // Under the sanitizers a reply this large may take longer than the usual deadline.
@@ -316,9 +290,9 @@ TEST_F(ServedWorld, AClientThatReadsNoEventsHoldsOnlyItself) {
 }
 
 TEST(StuckServer, CallsFailAfterTheReplyDeadline) {
-    TempDir dir;
+    test::TemporaryFolder dir;
     // A server that never takes its connections: the system accepts them on its behalf.
-    auto path = dir.path + "/stuck.sock";
+    auto path = dir.file("stuck.sock");
     int listener = sim::listenSocket(path).value();
     auto client = Client::connect(path, 200ms);
     ASSERT_TRUE(client) << client.error();
@@ -333,13 +307,14 @@ TEST_F(ServedWorld, OneServerPerSocket) {
     auto second = sim::Server::listen(*world, socket);
     ASSERT_FALSE(second);
     EXPECT_NE(second.error().find("already running"), std::string::npos);
-    server.reset();
+    served.stopServing();
     // A socket file left behind by a server that is gone is taken over.
-    int stale = sim::listenSocket(dir.path + "/stale.sock").value();
+    int stale = sim::listenSocket(served.folder().file("stale.sock")).value();
     ::close(stale);
-    EXPECT_TRUE(sim::Server::listen(*world, dir.path + "/stale.sock"));
+    EXPECT_TRUE(sim::Server::listen(*world, served.folder().file("stale.sock")));
     // Anything else at the path is left as it is.
-    auto file = dir.path + "/notes.txt", folder = dir.path + "/folder", link = dir.path + "/link";
+    auto file = served.folder().file("notes.txt"), folder = served.folder().file("folder"),
+         link = served.folder().file("link");
     std::ofstream(file) << "keep me";
     std::filesystem::create_directory(folder);
     std::filesystem::create_symlink(file, link);
@@ -432,20 +407,21 @@ TEST_F(ServedWorld, AConnectionWhoseThreadCannotStartIsRefusedAlone) {
 #endif
 
 TEST(SocketPath, OnlyInADirectoryNoOtherUserControls) {
-    TempDir dir;
+    test::TemporaryFolder folder;
+    const std::string dir = folder.path().string();
     auto set = [](const char* name, const std::string& value) {
         if (value.empty())
             ::unsetenv(name);
         else
             ::setenv(name, value.c_str(), 1);
     };
-    std::string shared = dir.path + "/shared", runtime = dir.path + "/runtime";
+    std::string shared = dir + "/shared", runtime = dir + "/runtime";
     ::mkdir(shared.c_str(), 0777);
     ::chmod(shared.c_str(), 0777);
     ::mkdir(runtime.c_str(), 0700);
 
-    set(sim::kSocketVariable, dir.path + "/chosen.sock");
-    EXPECT_EQ(sim::socketPath(), dir.path + "/chosen.sock");
+    set(sim::kSocketVariable, dir + "/chosen.sock");
+    EXPECT_EQ(sim::socketPath(), dir + "/chosen.sock");
     set(sim::kSocketVariable, shared + "/chosen.sock");
     EXPECT_FALSE(sim::socketPath());
 

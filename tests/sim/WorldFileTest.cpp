@@ -4,10 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "sim/World.h"
 #include "sim/WorldFile.h"
+#include "support/TemporaryFolder.h"
 
 using namespace veluna;
 using namespace veluna::sim;
@@ -130,8 +129,8 @@ TEST(WorldFile, TwoDisplaysMayNotShareAnIDOrAUUID) {
 }
 
 TEST(WorldFile, LoadingNamesTheFile) {
-    auto dir = std::filesystem::temp_directory_path() / ("veluna-world-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    veluna::test::TemporaryFolder folder;
+    const auto& dir = folder.path();
     auto path = (dir / "broken.json").string();
     std::ofstream(path) << replaced(kGood, R"("name":"A")", R"("name":7)");
     auto world = World::load(path);
@@ -145,5 +144,4 @@ TEST(WorldFile, LoadingNamesTheFile) {
     auto good = World::load(std::string(VELUNA_SOURCE_DIR) + "/tests/sim/worlds/two-monitors.json");
     ASSERT_TRUE(good.has_value()) << good.error();
     EXPECT_EQ((*good)->onlineDisplayList().value(), (std::vector<platform::DisplayID>{1, 2, 3}));
-    std::filesystem::remove_all(dir);
 }

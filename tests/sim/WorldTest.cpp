@@ -1,39 +1,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
-#include <unistd.h>
-
 #include "core/ManualScheduler.h"
+#include "sim/IccProfile.h"
 #include "sim/World.h"
+#include "support/Modes.h"
+#include "support/PrivateWorld.h"
+#include "support/TemporaryFolder.h"
 
 using namespace veluna;
 using namespace veluna::platform;
 using veluna::sim::World;
+using veluna::test::modeWithID;
+using veluna::test::testWorld;
 
 namespace {
 
 constexpr DisplayID kPanel = 1, kLeft = 2, kRight = 3;
 const std::string kLeftUUID = "22222222-0000-4000-8000-000000000002";
 const std::string kRightUUID = "33333333-0000-4000-8000-000000000003";
-
-std::unique_ptr<World> testWorld(World::Options options = {}) {
-    auto spec = sim::readWorldFile(std::string(VELUNA_SOURCE_DIR) + "/tests/sim/worlds/two-monitors.json");
-    if (!spec) throw std::runtime_error(spec.error());
-    return std::make_unique<World>(std::move(*spec), options);
-}
-
-DisplayMode modeWithID(DisplayServices& s, DisplayID d, std::int32_t io) {
-    auto modes = s.allModes(d).value();
-    for (const auto& m : modes)
-        if (m.ioDisplayModeID == io) return m;
-    throw std::runtime_error("no such mode");
-}
 
 // Runs one configuration of the given steps; returns the completion's code (or the first error).
 template <class Steps>
@@ -254,7 +246,6 @@ TEST(World, VirtualDisplaysBelongToTheirCreator) {
     auto id = helper->createVirtualDisplay(descriptor(77)).value();
     EXPECT_TRUE(app->isOnline(id)); // online for every process at once
     EXPECT_EQ(app->uuid(id), World::virtualUUID(0x5645, 0x4C55, 77));
-    EXPECT_EQ(app->uuid(id), World::virtualUUID(0x5645, 0x4C55, 77)); // deterministic
     EXPECT_NE(World::virtualUUID(0x5645, 0x4C55, 77), World::virtualUUID(0x5645, 0x4C55, 78));
     EXPECT_TRUE(sim::isUUIDText(*app->uuid(id)));
 
@@ -387,15 +378,34 @@ TEST(World, PowerChangesLandLateAndKeepTheDisplayKnown) {
 }
 
 TEST(World, PowerLandsByItselfAfterItsDelay) {
-    auto world = testWorld(World::Options{.powerDelay = seconds(0.01)});
+    ManualScheduler clock;
+    auto world = testWorld(World::Options{.powerDelay = seconds(0.3), .powerClock = &clock});
     auto app = world->connect();
     ASSERT_EQ(configure(*app, [&](ConfigRef c) { return app->configureDisplayEnabled(c, kRight, false); }),
               kErrorSuccess);
-    // The world's own thread lands it: wait for that thread, with a bound.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (app->isOnline(kRight) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    clock.advance(seconds(0.29));
+    EXPECT_TRUE(app->isOnline(kRight));
+    clock.advance(seconds(0.01));
     EXPECT_FALSE(app->isOnline(kRight));
+    // A held change waits past its time and lands as soon as it is let go.
+    world->holdPowerChanges(true);
+    ASSERT_EQ(configure(*app, [&](ConfigRef c) { return app->configureDisplayEnabled(c, kRight, true); }),
+              kErrorSuccess);
+    clock.advance(seconds(1));
+    EXPECT_FALSE(app->isOnline(kRight));
+    world->holdPowerChanges(false);
+    EXPECT_TRUE(app->isOnline(kRight));
+}
+
+// Arrangements of a virtual display are stored under its UUID: the same monitor's virtual display
+// must get the same UUID in every process and every version.
+TEST(World, AVirtualDisplaysUUIDIsFixedByVendorProductAndSerial) {
+    EXPECT_EQ(World::virtualUUID(0x5645, 0x4C55, 77), "3C41D3B5-5985-506F-AD10-9121BD3932B4");
+    auto uuid = World::virtualUUID(0x5645, 0x4C55, 9);
+    EXPECT_TRUE(sim::isUUIDText(uuid));
+    EXPECT_EQ(uuid.substr(14, 1), "5"); // a name-based UUID
+    EXPECT_NE(uuid, World::virtualUUID(0x5645, 0x4C56, 9));
+    EXPECT_NE(uuid, World::virtualUUID(0x5646, 0x4C55, 9));
 }
 
 TEST(World, FaultInjection) {
@@ -469,8 +479,8 @@ TEST(World, OutputFormatsAndColourProfiles) {
 
     const auto factory = app->colorSpaceICCData(kLeft).value();
     EXPECT_EQ(app->deviceInfo(kLeftUUID)->factory.size(), 1u);
-    auto path =
-        std::filesystem::temp_directory_path() / ("veluna-profile-" + std::to_string(::getpid()) + ".icc");
+    test::TemporaryFolder folder;
+    auto path = folder.path() / "profile.icc";
     const Bytes custom = sim::makeDisplayProfile("Custom", sim::Primaries{});
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(custom.data()), std::streamsize(custom.size()));
@@ -481,7 +491,6 @@ TEST(World, OutputFormatsAndColourProfiles) {
     EXPECT_EQ(app->colorSpaceICCData(kLeft), factory); // the factory profile applies again
     EXPECT_FALSE(app->setCustomProfiles(kLeftUUID, {{"1", path.string() + ".absent"}}));
     EXPECT_FALSE(app->setCustomProfiles("00000000-0000-0000-0000-000000000000", {{"1", path.string()}}));
-    std::filesystem::remove(path);
 }
 
 TEST(World, QueriesAreSafeWhileAnotherThreadConfigures) {
@@ -634,17 +643,23 @@ TEST(World, FactoryProfilesCarryTheDisplaysPrimaries) {
 }
 
 TEST(World, NoCallbackRunsOnceItsProcessHasEnded) {
+    constexpr int kRounds = 50;
     auto world = testWorld();
     auto app = world->connect("app");
-    for (int round = 0; round < 50; ++round) {
+    std::atomic<int> seenByApp = 0;
+    app->registerReconfigurationCallback([&](DisplayID, std::uint32_t) { ++seenByApp; });
+    std::array<std::atomic<int>, kRounds> calls{};
+    std::array<int, kRounds> callsAtEnd{};
+    for (int round = 0; round < kRounds; ++round) {
         auto helper = world->connect("helper");
-        auto count = std::make_unique<std::atomic<int>>(0);
-        helper->registerReconfigurationCallback([c = count.get()](DisplayID, std::uint32_t) { ++*c; });
+        helper->registerReconfigurationCallback([c = &calls[round]](DisplayID, std::uint32_t) { ++*c; });
         auto mode = modeWithID(*app, kLeft, round % 2 ? 10 : 11);
         configure(*app, [&](ConfigRef c) { return app->configureDisplayWithDisplayMode(c, kLeft, mode); });
         helper.reset(); // may race the delivery of that burst
-        count.reset();  // a late callback would now touch freed memory
+        callsAtEnd[round] = calls[round];
     }
     world->flushEvents();
-    SUCCEED();
+    EXPECT_EQ(seenByApp, 2 * kRounds); // every burst was delivered: begin and mode set
+    for (int round = 0; round < kRounds; ++round)
+        EXPECT_EQ(calls[round], callsAtEnd[round]) << "round " << round;
 }

@@ -7,7 +7,7 @@
 #include "engine/virtual/DisplayColorProfile.h"
 #include "engine/virtual/ICC.h"
 #include "engine/virtual/MirrorColorProfile.h"
-#include "tests/virtual/VirtualFixture.h"
+#include "virtual/VirtualFixture.h"
 
 using namespace veluna;
 using namespace veluna::test;

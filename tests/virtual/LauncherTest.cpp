@@ -1,5 +1,5 @@
 #include "engine/virtual/VirtualHiDPI.h"
-#include "tests/virtual/VirtualFixture.h"
+#include "virtual/VirtualFixture.h"
 
 using namespace veluna;
 using namespace veluna::test;

@@ -2,7 +2,7 @@
 
 #include "core/RunLoop.h"
 #include "engine/virtual/MirrorCheck.h"
-#include "tests/virtual/VirtualFixture.h"
+#include "virtual/VirtualFixture.h"
 
 using namespace veluna;
 using namespace veluna::test;

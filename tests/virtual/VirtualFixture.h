@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "core/ManualScheduler.h"
 #include "engine/model/Displays.h"
 #include "sim/World.h"
-#include "tests/virtual/WorldLauncher.h"
+#include "support/Modes.h"
+#include "support/TemporaryFolder.h"
+#include "virtual/WorldLauncher.h"
 
 namespace veluna::test {
 
@@ -30,21 +30,16 @@ public:
     // Work still queued holds engines and hosts: it goes before the world and the launcher do.
     ~VirtualFixture() override { owner.reset(); }
 
-    std::filesystem::path profiles() const {
-        return std::filesystem::path(folder.path().toStdString()) / "Mirror Profiles";
-    }
+    std::filesystem::path profiles() const { return folder.path() / "Mirror Profiles"; }
 
     PhysicalDisplay physical(platform::DisplayID id) const { return Displays::describe(system, id).value(); }
     platform::DisplayMode modeWithID(platform::DisplayID d, std::int32_t io) const {
-        auto modes = system.displays->allModes(d).value(); // kept: the loop must not run over a temporary
-        for (const auto& m : modes)
-            if (m.ioDisplayModeID == io) return m;
-        throw std::runtime_error("no such mode");
+        return test::modeWithID(*system.displays, d, io);
     }
     platform::Rect bounds(platform::DisplayID d) const { return system.displays->bounds(d); }
     bool online(platform::DisplayID d) const { return system.displays->isOnline(d); }
 
-    QTemporaryDir folder;
+    TemporaryFolder folder;
     std::unique_ptr<sim::World> world;
     std::unique_ptr<sim::World::Connection> app;
     platform::Platform system;

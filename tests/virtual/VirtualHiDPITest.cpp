@@ -5,7 +5,7 @@
 #include "engine/model/AppLanguage.h"
 #include "engine/virtual/DisplayColorProfile.h"
 #include "engine/virtual/VirtualHiDPI.h"
-#include "tests/virtual/VirtualFixture.h"
+#include "virtual/VirtualFixture.h"
 
 using namespace veluna;
 using namespace veluna::test;

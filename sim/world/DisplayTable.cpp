@@ -1,0 +1,231 @@
+#include "sim/world/DisplayTable.h"
+
+#include <algorithm>
+
+#include "sim/world/ColorRegistry.h"
+
+namespace veluna::sim::world {
+
+using namespace platform;
+
+namespace {
+
+constexpr double kMenuBarHeight = 24;
+constexpr double kDockHeight = 64;
+
+Display fromSpec(const DisplaySpec& s) {
+    Display d;
+    d.id = s.id;
+    d.uuid = s.uuid;
+    d.name = s.name;
+    d.vendor = s.vendor;
+    d.model = s.model;
+    d.serial = s.serial;
+    d.builtin = s.builtin.value_or(false);
+    d.mm = {s.sizeInMillimeters.at(0), s.sizeInMillimeters.at(1)};
+    for (const auto& m : s.modes)
+        d.modes.push_back({s.id, m.ioModeID, m.width, m.height, m.pixelWidth, m.pixelHeight, m.refreshRate,
+                           m.native.value_or(false) ? kModeNativeFlag : 0u,
+                           m.usableForDesktop.value_or(true)});
+    d.currentMode = s.currentMode;
+    d.x = s.origin.x;
+    d.y = s.origin.y;
+    d.mirrorOf = s.mirrorOf.value_or(0);
+    d.connected = s.connected.value_or(true);
+    d.enabled = s.enabled.value_or(true);
+    d.rotation = s.rotation.value_or(0);
+    if (s.outputFormats)
+        for (const auto& f : *s.outputFormats)
+            d.formats.push_back(f.format());
+    d.activeFormat = s.activeOutputFormat.value_or(d.formats.empty() ? -1 : 0);
+    if (s.factoryProfile.value_or(true)) {
+        Primaries primaries;
+        if (const auto& p = s.primaries)
+            primaries = {{p->red.x, p->red.y},
+                         {p->green.x, p->green.y},
+                         {p->blue.x, p->blue.y},
+                         {p->white.x, p->white.y}};
+        d.factoryICC = ColorRegistry::factoryProfile(d.name, primaries);
+    }
+    return d;
+}
+
+} // namespace
+
+DisplayTable::DisplayTable(const WorldSpec& spec) {
+    for (const auto& s : spec.displays) {
+        displays_.push_back(fromSpec(s));
+        nextID_ = std::max(nextID_, s.id + 1);
+    }
+    EventBatch none;
+    normalise(none);
+}
+
+Display* DisplayTable::find(DisplayID id) {
+    for (auto& x : displays_)
+        if (x.id == id && x.connected) return &x;
+    return nullptr;
+}
+const Display* DisplayTable::find(DisplayID id) const {
+    return const_cast<DisplayTable*>(this)->find(id);
+}
+
+Display* DisplayTable::findUUID(const std::string& uuid) {
+    for (auto& x : displays_)
+        if (x.uuid == uuid) return &x;
+    return nullptr;
+}
+
+const Display* DisplayTable::online(DisplayID id) const {
+    const Display* x = find(id);
+    return x && x->enabled ? x : nullptr;
+}
+
+const DisplayMode* DisplayTable::current(const Display& d) {
+    if (!d.currentMode) return nullptr;
+    for (const auto& m : d.modes)
+        if (m.ioDisplayModeID == *d.currentMode) return &m;
+    return nullptr;
+}
+
+const DisplayMode* DisplayTable::currentOf(DisplayID id) const {
+    const Display* x = online(id);
+    return x ? current(*x) : nullptr;
+}
+
+Rect DisplayTable::boundsOf(const Display& d) const {
+    const Display* anchor = &d;
+    if (d.mirrorOf)
+        if (const Display* m = online(d.mirrorOf)) anchor = m;
+    const DisplayMode* mode = current(d);
+    double w = mode ? static_cast<double>(mode->width) : 0, h = mode ? static_cast<double>(mode->height) : 0;
+    if (d.rotation == 90 || d.rotation == 270) std::swap(w, h);
+    return {static_cast<double>(anchor->x), static_cast<double>(anchor->y), w, h};
+}
+
+bool DisplayTable::hasMirrors(DisplayID master) const {
+    return std::any_of(displays_.begin(), displays_.end(),
+                       [&](const Display& m) { return m.mirrorOf == master; });
+}
+
+std::vector<DisplayID> DisplayTable::onlineList() const {
+    std::vector<DisplayID> out;
+    for (const auto& d : displays_)
+        if (d.connected && d.enabled) out.push_back(d.id);
+    return out;
+}
+
+std::vector<DisplayID> DisplayTable::knownList(std::size_t maximum) const {
+    std::vector<DisplayID> out;
+    for (const auto& d : displays_)
+        if (d.connected && out.size() < maximum) out.push_back(d.id);
+    return out;
+}
+
+bool DisplayTable::isInMirrorSet(DisplayID id) const {
+    const Display* x = online(id);
+    if (!x) return false;
+    if (x->mirrorOf) return true;
+    return std::any_of(displays_.begin(), displays_.end(),
+                       [&](const Display& o) { return o.connected && o.enabled && o.mirrorOf == id; });
+}
+
+std::vector<Screen> DisplayTable::screens() const {
+    std::vector<Screen> out;
+    for (const auto& d : displays_) {
+        if (!d.onDesk()) continue;
+        Rect frame = boundsOf(d);
+        Rect visible = frame;
+        visible.y += kMenuBarHeight;
+        visible.height = std::max(0.0, visible.height - kMenuBarHeight);
+        if (d.id == main_) visible.height = std::max(0.0, visible.height - kDockHeight);
+        Screen s{d.id, frame, visible, d.name};
+        if (d.id == main_)
+            out.insert(out.begin(), std::move(s));
+        else
+            out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::int32_t DisplayTable::rightEdge() const {
+    std::int64_t right = 0;
+    for (const auto& o : displays_)
+        if (o.onDesk())
+            right = std::max<std::int64_t>(right, o.x + static_cast<std::int64_t>(boundsOf(o).width));
+    return static_cast<std::int32_t>(std::min<std::int64_t>(right, INT32_MAX));
+}
+
+void DisplayTable::unmirrorFrom(DisplayID master, EventBatch& batch) {
+    for (auto& o : displays_)
+        if (o.mirrorOf == master) {
+            o.mirrorOf = kNullDisplay;
+            batch.add(o.id, kDisplayUnMirrorFlag);
+            batch.add(master, kDisplayUnMirrorFlag);
+        }
+}
+
+void DisplayTable::normalise(EventBatch& batch, const std::set<DisplayID>& placedAtZero) {
+    std::vector<Display*> desk;
+    for (auto& d : displays_)
+        if (d.onDesk()) desk.push_back(&d);
+    if (desk.empty()) {
+        main_ = 0;
+        return;
+    }
+    DisplayID before = main_;
+    auto isDesk = [&](DisplayID id) {
+        return std::any_of(desk.begin(), desk.end(), [&](Display* d) { return d->id == id; });
+    };
+    for (Display* d : desk)
+        if (placedAtZero.contains(d->id) && d->id != main_) main_ = d->id;
+    if (!isDesk(main_)) {
+        main_ = desk.front()->id;
+        for (Display* d : desk)
+            if (d->x == 0 && d->y == 0) {
+                main_ = d->id;
+                break;
+            }
+    }
+    Display* m = find(main_);
+    if (m->x != 0 || m->y != 0) {
+        std::int64_t dx = m->x, dy = m->y;
+        for (auto& d : displays_) {
+            if (!d.connected || (!d.enabled && !d.mirrorOf)) continue;
+            d.x = static_cast<std::int32_t>(std::clamp<std::int64_t>(d.x - dx, INT32_MIN, INT32_MAX));
+            d.y = static_cast<std::int32_t>(std::clamp<std::int64_t>(d.y - dy, INT32_MIN, INT32_MAX));
+            if (d.enabled) batch.add(d.id, kDisplayMovedFlag);
+        }
+    }
+    if (main_ != before && before != 0) batch.add(main_, kDisplaySetMainFlag);
+}
+
+bool DisplayTable::unplug(const std::string& uuid, EventBatch& batch) {
+    Display* d = findUUID(uuid);
+    if (!d || !d->connected || d->owner) return false;
+    unmirrorFrom(d->id, batch);
+    d->mirrorOf = kNullDisplay;
+    d->connected = false;
+    if (d->enabled) batch.add(d->id, kDisplayRemoveFlag);
+    return true;
+}
+
+std::optional<DisplayID> DisplayTable::replug(const std::string& uuid, bool keepID, EventBatch& batch) {
+    Display* d = findUUID(uuid);
+    if (!d || d->connected) return std::nullopt;
+    if (!keepID) d->id = freshID();
+    for (auto& m : d->modes)
+        m.displayID = d->id;
+    d->connected = true;
+    if (d->enabled) batch.add(d->id, kDisplayAddFlag);
+    return d->id;
+}
+
+void DisplayTable::rotate(const std::string& uuid, double degrees, EventBatch& batch) {
+    Display* d = findUUID(uuid);
+    if (!d || !d->connected || d->rotation == degrees) return;
+    d->rotation = degrees;
+    batch.add(d->id, kDisplaySetModeFlag | kDisplayDesktopShapeChangedFlag);
+}
+
+} // namespace veluna::sim::world
