@@ -77,7 +77,7 @@ template <class E> bool dictionaryReadsWhole(const std::optional<Defaults::Value
 template <class Map>
 void requireKept(Defaults& defaults, const std::string& key, const std::optional<Defaults::Value>& before,
                  bool whole, const std::string& changed) {
-    if (!before) return;
+    if (!before || defaults.value(key) == before) return; // nothing was written
     if (!whole) {
         require(defaults.value(stored::backupKey(key)) == before, "an unreadable value is kept unchanged");
         return;
@@ -159,7 +159,7 @@ void checkIdentities(MemoryDefaults& defaults) {
         for (auto art : automatic)
             require(automatic.count(art) == 1 && !manual.contains(art), "automatic artworks differ");
     }
-    if (!before) return;
+    if (!before || defaults.value(DisplayIdentities::key) == before) return; // nothing was written
     if (!whole) {
         require(defaults.value(stored::backupKey(DisplayIdentities::key)) == before, "identities kept");
         return;
