@@ -1,7 +1,8 @@
 // Stored preference values as a corrupted settings file may hold them, read back and rewritten by
-// every store. The first byte says what the rest is: the data (0), the text (1) or the dictionary
-// of data (2: names and values separated by NUL bytes) stored under every key of every store, or
-// (3) a whole settings file.
+// every store. The first byte says what the rest is, modulo 4: the data (0), the text (1) or the
+// dictionary of data (2: names and values separated by NUL bytes) stored under every key of every
+// store, or (3) a whole settings file; and, divided by 4 modulo 5, which store reads it: the
+// display store, the identities, the scenes, the language, or all of them.
 //
 // Every value read re-encodes to what decodes to the same value and lies in its stated range, and
 // a rewrite loses nothing: a value that did not read whole is first kept unchanged under its backup
@@ -245,9 +246,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fromSettingsFile(body, defaults);
         break;
     }
-    checkStore(defaults);
-    checkIdentities(defaults);
-    checkScenes(defaults);
-    checkLanguage(defaults);
+    static constexpr void (*stores[])(MemoryDefaults&) = {checkStore, checkIdentities, checkScenes,
+                                                          checkLanguage};
+    std::size_t which = data[0] / 4 % 5;
+    for (std::size_t i = 0; i < std::size(stores); ++i)
+        if (which == i || which == std::size(stores)) stores[i](defaults);
     return 0;
 }
