@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The entry runs the role chosen; a helper whose parent is not this executable (the fuzzer's
-    // parent is not) ends with 77 before its payload is looked at.
+    // parent is not, unless libFuzzer forks) ends with 77 before its payload is looked at.
     int ran = -1;
     Roles roles;
     roles.mirrorCheck = [&](std::uint32_t id, Rung rung) {
@@ -95,14 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "mirror-check runs with its operands");
         return ran = 10;
     };
-    roles.virtualHelper = [&](const std::string&) -> int {
-        require(false, "a helper role started by another program");
-        return 0;
+    roles.virtualHelper = [&](const std::string& payload) {
+        require(command.role == CommandLine::Role::virtualHelper && payload == command.payload,
+                "the helper runs with its payload");
+        return ran = 12;
     };
     roles.application = [&] { return ran = 11; };
     int status = runProcessEntry(args, roles);
-    if (command.role == CommandLine::Role::virtualHelper)
-        require(status == kExitNotOurParent && ran == -1, "foreign parent");
+    if (command.role == CommandLine::Role::virtualHelper && !parentRunsSameExecutable())
+        require(status == kExitNotOurParent && ran == -1, "a helper of a foreign parent ends at once");
     else
         require(status == ran, "the role's status");
     return 0;
