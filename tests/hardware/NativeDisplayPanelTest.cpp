@@ -162,7 +162,8 @@ TEST(NativeDisplayPanel, ModeThatCannotRotateRefusesRotation) {
     auto& displays = *p.app.system.displays;
     auto config = displays.beginConfiguration().value();
     platform::DisplayMode small;
-    for (const auto& m : displays.allModes(kMonitor).value())
+    auto modes = displays.allModes(kMonitor).value(); // kept: the loop must not run over a temporary
+    for (const auto& m : modes)
         if (m.ioDisplayModeID == 11) small = m;
     ASSERT_EQ(displays.configureDisplayWithDisplayMode(config, kMonitor, small), platform::kErrorSuccess);
     ASSERT_EQ(displays.completeConfiguration(config, platform::ConfigureOption::forSession),
