@@ -312,6 +312,46 @@ ErrorCode Client::configureDisplayEnabled(ConfigRef c, DisplayID d, bool enabled
     return VELUNA_FORWARD(configureEnabled, c, d, enabled);
 }
 
+// AudioObjects
+std::expected<bool, platform::OSStatus>
+Client::isPropertySettable(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const {
+    return VELUNA_FORWARD(isPropertySettable, o, a);
+}
+std::expected<platform::Bytes, platform::OSStatus>
+Client::propertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const {
+    return VELUNA_FORWARD(propertyData, o, a);
+}
+platform::OSStatus Client::setPropertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a,
+                                           const platform::Bytes& data) {
+    return VELUNA_FORWARD(setPropertyData, o, a, data);
+}
+
+// Appearance, ColorAdaptation, DisplayPanels
+bool Client::darkAppearance() const {
+    return VELUNA_FORWARD(darkAppearance);
+}
+bool Client::setDarkAppearance(bool dark) {
+    return VELUNA_FORWARD(setDarkAppearance, dark);
+}
+platform::AdaptationState Client::adaptation(platform::Adaptation which) const {
+    return VELUNA_FORWARD(adaptation, which);
+}
+bool Client::setAdaptation(platform::Adaptation which, bool on) {
+    return VELUNA_FORWARD(setAdaptation, which, on);
+}
+std::optional<platform::PanelState> Client::displayPanel(DisplayID d) const {
+    return VELUNA_FORWARD(displayPanel, d);
+}
+bool Client::setPreferHDRModes(DisplayID d, bool on) {
+    return VELUNA_FORWARD(setPreferHDRModes, d, on);
+}
+bool Client::setPanelOrientation(DisplayID d, std::int32_t degrees) {
+    return VELUNA_FORWARD(setPanelOrientation, d, degrees);
+}
+std::vector<LibrarySpec> Client::libraries() const {
+    return VELUNA_FORWARD(libraries);
+}
+
 #undef VELUNA_FORWARD
 
 // ---------------------------------------------------------------- starting the shared server

@@ -95,6 +95,26 @@ public:
     std::expected<std::vector<DisplayID>, ErrorCode> displayList(std::size_t maximum) const override;
     ErrorCode configureDisplayEnabled(ConfigRef c, DisplayID d, bool enabled) override;
 
+    // AudioObjects
+    std::expected<bool, platform::OSStatus>
+    isPropertySettable(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override;
+    std::expected<platform::Bytes, platform::OSStatus>
+    propertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override;
+    platform::OSStatus setPropertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a,
+                                       const platform::Bytes& data) override;
+
+    // Appearance, ColorAdaptation, DisplayPanels
+    bool darkAppearance() const override;
+    bool setDarkAppearance(bool dark) override;
+    platform::AdaptationState adaptation(platform::Adaptation which) const override;
+    bool setAdaptation(platform::Adaptation which, bool on) override;
+    std::optional<platform::PanelState> displayPanel(DisplayID d) const override;
+    bool setPreferHDRModes(DisplayID d, bool on) override;
+    bool setPanelOrientation(DisplayID d, std::int32_t degrees) override;
+
+    // What this process's object runtime offers (the world's description).
+    std::vector<LibrarySpec> libraries() const;
+
 private:
     Client(int fd, PeerCredentials server, std::chrono::milliseconds replyDeadline);
     template <auto member, class... A> auto call(std::string_view name, const A&... arguments) const;

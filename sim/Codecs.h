@@ -36,6 +36,17 @@ template <> struct Codec<platform::Bytes> {
     }
 };
 
+template <> struct Codec<platform::Adaptation> {
+    static Json encode(platform::Adaptation value) { return static_cast<int>(value); }
+    static Decoded<platform::Adaptation> decode(const Json& j, const std::string& path, const Options& o) {
+        auto v = Codec<int>::decode(j, path, o);
+        if (!v) return std::unexpected(v.error());
+        if (*v < 0 || *v > static_cast<int>(platform::Adaptation::trueTone))
+            return fail(path, "unknown adaptation");
+        return static_cast<platform::Adaptation>(*v);
+    }
+};
+
 // ---- the platform records, one field list each
 
 template <class T, class... M> constexpr auto fields(Field<T, M>... f) {
@@ -120,6 +131,29 @@ template <> struct Fields<platform::VirtualDisplayMode> {
 template <> struct Fields<platform::VirtualDisplaySettings> {
     using T = platform::VirtualDisplaySettings;
     static constexpr auto list() { return fields(field("hiDPI", &T::hiDPI), field("modes", &T::modes)); }
+};
+
+template <> struct Fields<platform::AudioPropertyAddress> {
+    using T = platform::AudioPropertyAddress;
+    static constexpr auto list() {
+        return fields(field("selector", &T::selector), field("scope", &T::scope),
+                      field("element", &T::element));
+    }
+};
+template <> struct Fields<platform::AdaptationState> {
+    using T = platform::AdaptationState;
+    static constexpr auto list() {
+        return fields(field("available", &T::available), field("enabled", &T::enabled));
+    }
+};
+template <> struct Fields<platform::PanelState> {
+    using T = platform::PanelState;
+    static constexpr auto list() {
+        return fields(field("name", &T::name), field("hasHDRModes", &T::hasHDRModes),
+                      field("prefersHDR", &T::prefersHDR),
+                      field("canChangeOrientation", &T::canChangeOrientation),
+                      field("orientation", &T::orientation));
+    }
 };
 
 } // namespace veluna::json

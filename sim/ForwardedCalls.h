@@ -52,7 +52,18 @@
     X(createVirtualDisplay)                                                                                  \
     X(applySettings)                                                                                         \
     X(removeVirtualDisplay)                                                                                  \
-    X(setCustomProfiles)
+    X(setCustomProfiles)                                                                                     \
+    X(libraries)                                                                                             \
+    X(isPropertySettable)                                                                                    \
+    X(propertyData)                                                                                          \
+    X(setPropertyData)                                                                                       \
+    X(darkAppearance)                                                                                        \
+    X(setDarkAppearance)                                                                                     \
+    X(adaptation)                                                                                            \
+    X(setAdaptation)                                                                                         \
+    X(displayPanel)                                                                                          \
+    X(setPreferHDRModes)                                                                                     \
+    X(setPanelOrientation)
 
 namespace veluna::sim::wire {
 

@@ -81,6 +81,15 @@ public:
     std::expected<platform::OutputModes, ErrorCode> outputModes(DisplayID d, std::int32_t ioModeID,
                                                                 std::int32_t capacity) const;
     std::optional<platform::DisplayProfiles> deviceInfo(const std::string& uuid) const;
+    // What each process's object runtime offers (the world's `libraries`).
+    std::vector<LibrarySpec> libraries() const;
+    std::expected<bool, platform::OSStatus> isPropertySettable(platform::AudioObjectID object,
+                                                               const platform::AudioPropertyAddress& a) const;
+    std::expected<platform::Bytes, platform::OSStatus>
+    propertyData(platform::AudioObjectID object, const platform::AudioPropertyAddress& a) const;
+    bool darkAppearance() const;
+    platform::AdaptationState adaptation(platform::Adaptation which) const;
+    std::optional<platform::PanelState> displayPanel(DisplayID d) const;
 
     // ---- Calls made by one identity ----
     std::expected<ConfigRef, ErrorCode> beginConfiguration(Identity who);
@@ -99,6 +108,12 @@ public:
     bool removeVirtualDisplay(Identity who, DisplayID d);
     bool setCustomProfiles(Identity who, const std::string& uuid,
                            const std::map<std::string, std::optional<std::string>>& profiles);
+    platform::OSStatus setPropertyData(Identity who, platform::AudioObjectID object,
+                                       const platform::AudioPropertyAddress& a, const platform::Bytes& data);
+    bool setDarkAppearance(Identity who, bool dark);
+    bool setAdaptation(Identity who, platform::Adaptation which, bool enabled);
+    bool setPreferHDRModes(Identity who, DisplayID d, bool on);
+    bool setPanelOrientation(Identity who, DisplayID d, std::int32_t degrees);
     // The identity ended: undo its app-only changes, remove its virtual displays.
     void disconnect(Identity who);
 
@@ -124,6 +139,8 @@ public:
     // External monitors are enumerated again on wake (removed and added, same IDs).
     void wake();
     void setRotation(const std::string& uuid, double degrees);
+    // The appearance theme stays as it is when asked to switch.
+    void refuseAppearanceChanges(bool on);
     // Waits until every event raised so far has been delivered (not from a callback).
     void flushEvents();
 
@@ -237,6 +254,39 @@ public:
     }
     ErrorCode configureDisplayEnabled(ConfigRef c, DisplayID d, bool enabled) override {
         return world_.configureEnabled(identity_, c, d, enabled);
+    }
+
+    // AudioObjects
+    std::expected<bool, platform::OSStatus>
+    isPropertySettable(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override {
+        return world_.isPropertySettable(o, a);
+    }
+    std::expected<platform::Bytes, platform::OSStatus>
+    propertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override {
+        return world_.propertyData(o, a);
+    }
+    platform::OSStatus setPropertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a,
+                                       const platform::Bytes& data) override {
+        return world_.setPropertyData(identity_, o, a, data);
+    }
+
+    // Appearance, ColorAdaptation, DisplayPanels
+    bool darkAppearance() const override { return world_.darkAppearance(); }
+    bool setDarkAppearance(bool dark) override { return world_.setDarkAppearance(identity_, dark); }
+    platform::AdaptationState adaptation(platform::Adaptation which) const override {
+        return world_.adaptation(which);
+    }
+    bool setAdaptation(platform::Adaptation which, bool on) override {
+        return world_.setAdaptation(identity_, which, on);
+    }
+    std::optional<platform::PanelState> displayPanel(DisplayID d) const override {
+        return world_.displayPanel(d);
+    }
+    bool setPreferHDRModes(DisplayID d, bool on) override {
+        return world_.setPreferHDRModes(identity_, d, on);
+    }
+    bool setPanelOrientation(DisplayID d, std::int32_t degrees) override {
+        return world_.setPanelOrientation(identity_, d, degrees);
     }
 
 private:

@@ -95,6 +95,9 @@ std::optional<json::DecodeError> validate(const WorldSpec& world) {
         if (master == world.displays.end()) return json::DecodeError{path, "names no display of this world"};
         if (master->mirrorOf) return json::DecodeError{path, "names a display that mirrors another"};
     }
+    if (world.audio)
+        if (auto fault = validateAudio(*world.audio)) return fault;
+    if (world.libraries) return validateLibraries(*world.libraries);
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "sim/SystemSpec.h"
 #include "veluna/platform/DisplayTypes.h"
 #include "veluna/platform/OutputFormats.h"
 
@@ -24,6 +25,7 @@ struct ModeSpec {
     double refreshRate = 0;
     std::optional<bool> native;           // sets the native IO flag
     std::optional<bool> usableForDesktop; // default true
+    std::optional<bool> rotatable;        // default true, false on a built-in panel
 
     static constexpr auto jsonFields() {
         using T = ModeSpec;
@@ -34,7 +36,8 @@ struct ModeSpec {
                           json::field("pixelHeight", &T::pixelHeight),
                           json::field("refreshRate", &T::refreshRate),
                           json::field("native", &T::native),
-                          json::field("usableForDesktop", &T::usableForDesktop)};
+                          json::field("usableForDesktop", &T::usableForDesktop),
+                          json::field("rotatable", &T::rotatable)};
     }
 };
 
@@ -98,6 +101,8 @@ struct DisplaySpec {
     std::optional<std::int32_t> activeOutputFormat;
     std::optional<PrimariesSpec> primaries; // of the factory profile; sRGB when absent
     std::optional<bool> factoryProfile;     // default true; false: the display has no profile
+    std::optional<bool> nightShift;         // supports Night Shift; default true
+    std::optional<bool> trueTone;           // supports True Tone; default false
 
     static constexpr auto jsonFields() {
         using T = DisplaySpec;
@@ -119,13 +124,25 @@ struct DisplaySpec {
                           json::field("outputFormats", &T::outputFormats),
                           json::field("activeOutputFormat", &T::activeOutputFormat),
                           json::field("primaries", &T::primaries),
-                          json::field("factoryProfile", &T::factoryProfile)};
+                          json::field("factoryProfile", &T::factoryProfile),
+                          json::field("nightShift", &T::nightShift),
+                          json::field("trueTone", &T::trueTone)};
     }
 };
 
 struct WorldSpec {
     std::vector<DisplaySpec> displays;
-    static constexpr auto jsonFields() { return std::tuple{json::field("displays", &WorldSpec::displays)}; }
+    std::optional<AudioSpec> audio;                     // none: no audio device
+    std::optional<AppearanceSpec> appearance;           // none: light
+    std::optional<ColorAdaptationSpec> colorAdaptation; // none: both off
+    std::optional<std::vector<LibrarySpec>> libraries;  // none: the private libraries of a Mac
+    static constexpr auto jsonFields() {
+        using T = WorldSpec;
+        return std::tuple{json::field("displays", &T::displays), json::field("audio", &T::audio),
+                          json::field("appearance", &T::appearance),
+                          json::field("colorAdaptation", &T::colorAdaptation),
+                          json::field("libraries", &T::libraries)};
+    }
 };
 
 // "<source>: <field path>: <what is wrong>".

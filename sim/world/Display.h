@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ struct Display {
     std::int32_t activeFormat = -1;
     std::optional<Identity> owner; // virtual displays only
     std::uint32_t maxPixelsWide = 0, maxPixelsHigh = 0;
-    platform::Bytes factoryICC; // empty: no profile
+    platform::Bytes factoryICC;               // empty: no profile
+    bool nightShift = true, trueTone = false; // the colour adaptations it supports
+    std::set<std::int32_t> fixedOrientation;  // IO mode IDs that cannot rotate
 
     // Connected, powered on and not mirroring another: the display has a place on the desktop.
     bool onDesk() const { return connected && enabled && !mirrorOf; }

@@ -23,10 +23,14 @@ Display fromSpec(const DisplaySpec& s) {
     d.serial = s.serial;
     d.builtin = s.builtin.value_or(false);
     d.mm = {s.sizeInMillimeters.at(0), s.sizeInMillimeters.at(1)};
-    for (const auto& m : s.modes)
+    for (const auto& m : s.modes) {
+        if (!m.rotatable.value_or(!d.builtin)) d.fixedOrientation.insert(m.ioModeID);
         d.modes.push_back({s.id, m.ioModeID, m.width, m.height, m.pixelWidth, m.pixelHeight, m.refreshRate,
                            m.native.value_or(false) ? kModeNativeFlag : 0u,
                            m.usableForDesktop.value_or(true)});
+    }
+    d.nightShift = s.nightShift.value_or(true);
+    d.trueTone = s.trueTone.value_or(false);
     d.currentMode = s.currentMode;
     d.x = s.origin.x;
     d.y = s.origin.y;

@@ -2,6 +2,10 @@
 // Everything the simulated Mac holds, by concern. Plain values with no lock or thread: the World
 // façade guards all of it with one lock and delivers the events it raises.
 
+#include "sim/PrivateClasses.h"
+#include "sim/world/Appearance.h"
+#include "sim/world/AudioDevices.h"
+#include "sim/world/ColorAdaptation.h"
 #include "sim/world/ColorRegistry.h"
 #include "sim/world/Configurations.h"
 #include "sim/world/DisplayTable.h"
@@ -13,7 +17,9 @@
 namespace veluna::sim::world {
 
 struct State {
-    explicit State(const WorldSpec& spec) : desk(spec) {
+    explicit State(const WorldSpec& spec)
+        : desk(spec), audio(spec.audio), appearance(spec.appearance), adaptation(spec.colorAdaptation),
+          libraries(spec.libraries.value_or(PrivateClasses::standard())) {
         for (const auto& d : desk.records())
             colours.enrol(d);
     }
@@ -25,6 +31,10 @@ struct State {
     ColorRegistry colours;
     Power power;
     Faults faults;
+    AudioDevices audio;
+    Appearance appearance;
+    ColorAdaptation adaptation;
+    std::vector<LibrarySpec> libraries; // what each process's runtime offers
     Identity nextIdentity = 1;
 };
 

@@ -2,9 +2,14 @@
 // What engine and application code receive: the platform's services, wired by the application or
 // a test. A null pointer is a service the system does not have (a private library that is absent).
 
+#include "veluna/platform/Appearance.h"
+#include "veluna/platform/AudioObjects.h"
+#include "veluna/platform/ColorAdaptation.h"
 #include "veluna/platform/ColorProfiles.h"
 #include "veluna/platform/DisplayList.h"
+#include "veluna/platform/DisplayPanels.h"
 #include "veluna/platform/DisplayServices.h"
+#include "veluna/platform/ObjectRuntime.h"
 #include "veluna/platform/OutputFormats.h"
 #include "veluna/platform/Screens.h"
 #include "veluna/platform/VirtualDisplays.h"
@@ -18,17 +23,28 @@ struct Platform {
     OutputFormats* outputFormats = nullptr; // absent without the private display library
     ColorProfiles* colorProfiles = nullptr;
     DisplayList* displayList = nullptr; // absent without the private display library
+    AudioObjects* audio = nullptr;
+    Appearance* appearance = nullptr;
+    // The process's own loader and object runtime, through which the private libraries are reached.
+    Libraries* libraries = nullptr;
+    ObjectRuntime* runtime = nullptr;
 };
 
-// One object that provides every service at once (a process's view of the simulated system).
+// One object that provides every service of the shared system at once (a process's view of the
+// simulated system). Colour adaptation and the display panels are what the private classes reach,
+// so they are not in `Platform`: a process's object runtime is built on them.
 class AllServices : public DisplayServices,
                     public Screens,
                     public VirtualDisplays,
                     public OutputFormats,
                     public ColorProfiles,
-                    public DisplayList {
+                    public DisplayList,
+                    public AudioObjects,
+                    public Appearance,
+                    public ColorAdaptation,
+                    public DisplayPanels {
 public:
-    Platform platform() { return {this, this, this, this, this, this}; }
+    Platform platform() { return {this, this, this, this, this, this, this, this}; }
 };
 
 } // namespace veluna::platform

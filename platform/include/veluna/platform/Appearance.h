@@ -1,0 +1,15 @@
+#pragma once
+// The system's appearance theme, light or dark, which every application's windows follow. Veluna
+// switches it through the window server's private library; the theme itself is the system's.
+
+namespace veluna::platform {
+
+class Appearance {
+public:
+    virtual ~Appearance() = default;
+    virtual bool darkAppearance() const = 0;
+    // False when the system refused the change (the theme stays as it was).
+    virtual bool setDarkAppearance(bool dark) = 0;
+};
+
+} // namespace veluna::platform

@@ -1,0 +1,24 @@
+#pragma once
+// The system's appearance theme, light or dark; a test can make the system refuse to switch it.
+
+#include "sim/SystemSpec.h"
+
+namespace veluna::sim::world {
+
+class Appearance {
+public:
+    explicit Appearance(const std::optional<AppearanceSpec>& spec)
+        : dark_(spec && spec->dark.value_or(false)) {}
+    bool dark() const { return dark_; }
+    bool set(bool dark) {
+        if (refused && dark != dark_) return false;
+        dark_ = dark;
+        return true;
+    }
+    bool refused = false;
+
+private:
+    bool dark_;
+};
+
+} // namespace veluna::sim::world
