@@ -19,6 +19,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "sim/ForwardedCalls.h"
+#include "sim/JsonCheck.h"
 #include "sim/Server.h"
 #include "sim/Socket.h"
 
@@ -64,8 +65,10 @@ std::vector<Json> messagesIn(std::string_view bytes) {
         std::size_t size = 0;
         for (int i = 0; i < 4; ++i)
             size |= std::size_t(static_cast<unsigned char>(bytes[std::size_t(i)])) << (8 * i);
-        if (size > sim::kMaxMessage || bytes.size() - 4 < size) break;
-        auto parsed = json::parse(bytes.substr(4, size));
+        if (size > sim::kRequestLimits.maxSize || bytes.size() - 4 < size) break;
+        auto body = bytes.substr(4, size);
+        if (sim::JsonCheck{.maxDepth = sim::kRequestLimits.maxDepth}.fault(body)) break;
+        auto parsed = json::parse(body);
         if (!parsed) break;
         out.push_back(std::move(*parsed));
         bytes.remove_prefix(4 + size);
