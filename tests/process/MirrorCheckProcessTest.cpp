@@ -42,9 +42,14 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    CheckRun mirrorCheck(const std::string& id, const std::string& width, const std::string& height) {
-        auto child = ChildProcess::spawn(std::string(VELUNA_BINARY_DIR) + "/src/app/veluna",
-                                         {"mirror-check", id, width, height});
+    // With `closedStandardError`, veluna starts with descriptor 2 closed, as "2>&-" leaves it.
+    CheckRun mirrorCheck(const std::string& id, const std::string& width, const std::string& height,
+                         bool closedStandardError = false) {
+        const std::string veluna = std::string(VELUNA_BINARY_DIR) + "/src/app/veluna";
+        auto child = closedStandardError
+                         ? ChildProcess::spawn("/bin/sh", {"-c", "exec \"$0\" mirror-check \"$@\" 2>&-",
+                                                           veluna, id, width, height})
+                         : ChildProcess::spawn(veluna, {"mirror-check", id, width, height});
         if (!child) return {};
         child->closeInput();
         CheckRun run;
@@ -82,6 +87,13 @@ TEST_F(MirrorCheckProcess, PassesOnTheDefaultWorldsMonitorAndLeavesItAsItWas) {
     EXPECT_EQ(world->currentMode(2), before);
     EXPECT_EQ(world->mirrorsDisplay(2), platform::kNullDisplay);
     EXPECT_EQ(veluna::testing::zombieChildren(), 0);
+}
+
+TEST_F(MirrorCheckProcess, PassesWithStandardErrorClosed) {
+    auto run = mirrorCheck("2", "1920", "1080", true);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.output.ends_with("\nrestored 2560x1440 -> 2560x1440 @ 60.0 Hz; mirror=0\n"))
+        << run.output;
 }
 
 TEST_F(MirrorCheckProcess, ARungOffTheLadderFailsWithModeNotFound) {
