@@ -52,7 +52,8 @@
     X(createVirtualDisplay)                                                                                  \
     X(applySettings)                                                                                         \
     X(removeVirtualDisplay)                                                                                  \
-    X(setCustomProfiles)
+    X(setCustomProfiles)                                                                                     \
+    X(displayProfileData)
 
 namespace veluna::sim::wire {
 

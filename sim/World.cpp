@@ -82,6 +82,7 @@ World::World(WorldSpec spec, Options options) : options_(options) {
                              {p->white.x, p->white.y}};
             d.factoryICC = makeDisplayProfile(d.name, primaries);
         }
+        d.colorSpaceICC = s.colorSpaceICC.value_or(true);
         profiles_[d.uuid] = registration(d);
         displays_.push_back(std::move(d));
     }
@@ -262,6 +263,14 @@ std::optional<std::string> World::uuid(DisplayID d) const {
     return x->uuid;
 }
 std::optional<Bytes> World::colorSpaceICCData(DisplayID d) const {
+    {
+        std::lock_guard lock(mutex_);
+        const Display* x = online(d);
+        if (!x || !x->colorSpaceICC) return std::nullopt;
+    }
+    return displayProfileData(d);
+}
+std::optional<Bytes> World::displayProfileData(DisplayID d) const {
     std::lock_guard lock(mutex_);
     const Display* x = online(d);
     if (!x) return std::nullopt;

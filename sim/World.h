@@ -82,6 +82,7 @@ public:
     std::expected<platform::OutputModes, ErrorCode> outputModes(DisplayID d, std::int32_t ioModeID,
                                                                 std::int32_t capacity) const;
     std::optional<platform::DisplayProfiles> deviceInfo(const std::string& uuid) const;
+    std::optional<platform::Bytes> displayProfileData(DisplayID d) const;
 
     // ---- Calls made by one identity ----
     std::expected<ConfigRef, ErrorCode> beginConfiguration(Identity who);
@@ -149,6 +150,7 @@ private:
         std::optional<Identity> owner; // virtual displays only
         std::uint32_t maxPixelsWide = 0, maxPixelsHigh = 0;
         platform::Bytes factoryICC; // empty: no profile
+        bool colorSpaceICC = true;  // false: the colour space gives no ICC data, the profile still does
     };
     struct Change {
         enum Kind { setMode, setOrigin, setMirror, setEnabled, setFormat } kind;
@@ -326,6 +328,9 @@ public:
     bool setCustomProfiles(const std::string& uuid,
                            const std::map<std::string, std::optional<std::string>>& profiles) override {
         return world_.setCustomProfiles(identity_, uuid, profiles);
+    }
+    std::optional<platform::Bytes> displayProfileData(DisplayID d) const override {
+        return world_.displayProfileData(d);
     }
 
     // DisplayList

@@ -98,6 +98,7 @@ struct DisplaySpec {
     std::optional<std::int32_t> activeOutputFormat;
     std::optional<PrimariesSpec> primaries; // of the factory profile; sRGB when absent
     std::optional<bool> factoryProfile;     // default true; false: the display has no profile
+    std::optional<bool> colorSpaceICC;      // default true; false: its colour space gives no ICC data
 
     static constexpr auto jsonFields() {
         using T = DisplaySpec;
@@ -119,7 +120,8 @@ struct DisplaySpec {
                           json::field("outputFormats", &T::outputFormats),
                           json::field("activeOutputFormat", &T::activeOutputFormat),
                           json::field("primaries", &T::primaries),
-                          json::field("factoryProfile", &T::factoryProfile)};
+                          json::field("factoryProfile", &T::factoryProfile),
+                          json::field("colorSpaceICC", &T::colorSpaceICC)};
     }
 };
 
