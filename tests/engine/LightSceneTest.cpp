@@ -45,6 +45,10 @@ TEST(LightScene, MatchingAgainstCurrentLevels) {
 
     current[0].level = 0.305;
     EXPECT_FALSE(evening.matches(current));
+    // The boundary itself: a level exactly 0.005 away (0 and 0.005 are apart by exactly that).
+    auto dark = scene("Dark", {{"A", "Left", 0}});
+    for (auto [level, matches] : {std::pair{0.0049, true}, {0.005, false}, {0.0051, false}})
+        EXPECT_EQ(dark.matches({{"A", "Left", level}}), matches) << level;
     EXPECT_FALSE(evening.previousLevels({{"A", "Left", 0.5}})); // B missing
     EXPECT_FALSE(evening.previousLevels({{"A", "Left", 0.5}, {"B", "Right", 0.3}, {"B", "Right", 0.3}}));
     EXPECT_FALSE(evening.previousLevels({{"A", "Left", 0.5}, {"B", "Right", 1.5}}));
