@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,4 +240,103 @@ TEST(InterfaceStrings, KeywordRowsKeepTheKeyWordsInEveryLanguage) {
                 EXPECT_TRUE(cell.count(w)) << code << " lost \"" << w << "\" in " << row->second.at(code);
         }
     }
+}
+
+namespace {
+// The string literals of the key argument of every L(...) call in C++ source: all literals up to the
+// argument's end, so that both keys of `L(dim ? "a" : "b")` count. Comments are skipped; adjacent
+// literals join as the compiler joins them.
+std::vector<std::string> requestedKeys(std::string_view code) {
+    std::vector<std::string> keys;
+    auto isIdentifier = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    // Reads the literal whose quote is at `i`; leaves `i` after it.
+    auto literal = [&](std::size_t& i) {
+        std::string out;
+        for (++i; i < code.size() && code[i] != '"'; ++i) {
+            if (code[i] != '\\' || i + 1 >= code.size()) {
+                out += code[i];
+                continue;
+            }
+            const char e = code[++i];
+            out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        }
+        ++i;
+        return out;
+    };
+    auto skipComment = [&](std::size_t& i) {
+        if (code.compare(i, 2, "//") == 0)
+            i = std::min(code.find('\n', i), code.size());
+        else if (code.compare(i, 2, "/*") == 0)
+            i = std::min(code.find("*/", i) + 2, code.size());
+        else
+            return false;
+        return true;
+    };
+    for (std::size_t i = 0; i < code.size();) {
+        if (skipComment(i)) continue;
+        if (code[i] == '"') {
+            literal(i);
+            continue;
+        }
+        if (code[i] == '\'') {
+            i = std::min(code.find('\'', i + (code[i + 1] == '\\' ? 3 : 2)) + 1, code.size());
+            continue;
+        }
+        if (code[i] != 'L' || code.compare(i, 2, "L(") != 0 || (i > 0 && isIdentifier(code[i - 1]))) {
+            ++i;
+            continue;
+        }
+        int depth = 0;
+        bool joining = false;
+        for (i += 2; i < code.size(); ++i) {
+            if (skipComment(i)) {
+                --i;
+                continue;
+            }
+            const char c = code[i];
+            if (c == '"') {
+                auto text = literal(i);
+                if (joining)
+                    keys.back() += text;
+                else
+                    keys.push_back(text);
+                joining = true;
+                --i;
+                continue;
+            }
+            if (!std::isspace(static_cast<unsigned char>(c))) joining = false;
+            if (c == '(') ++depth;
+            if ((c == ')' || c == ',') && depth == 0) break;
+            if (c == ')') --depth;
+        }
+    }
+    return keys;
+}
+} // namespace
+
+TEST(InterfaceStrings, TheKeyScannerFindsEveryLiteralKeyOfACall) {
+    EXPECT_EQ(requestedKeys(R"(x = L("a %@", n); y = L(dim ? "b" : "c\n"); // L("not code")
+              z = ML("other"); w = L("jo" "ined", f("arg")); /* L("no") */ v = L(name);)"),
+              (std::vector<std::string>{"a %@", "b", "c\n", "joined"}));
+}
+
+// A key mistyped in code would show the key itself in every language: every literal key the
+// program asks for must be a row of the table.
+TEST(InterfaceStrings, EveryKeyTheCodeAsksForIsInTheTable) {
+    const auto& table = InterfaceStrings::values();
+    std::vector<std::string> missing;
+    std::size_t asked = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(VELUNA_SOURCE_DIR "/src")) {
+        const auto extension = entry.path().extension();
+        if (extension != ".cpp" && extension != ".h") continue;
+        std::ifstream file(entry.path());
+        std::stringstream code;
+        code << file.rdbuf();
+        for (const auto& key : requestedKeys(code.str())) {
+            ++asked;
+            if (!table.contains(key)) missing.push_back(entry.path().filename().string() + ": " + key);
+        }
+    }
+    EXPECT_GT(asked, 0u) << "no L(...) call found: the scan looks in the wrong place";
+    EXPECT_EQ(missing, std::vector<std::string>{});
 }
