@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -50,6 +52,23 @@ std::size_t count(std::string_view text, std::string_view what) {
         ++n;
     return n;
 }
+
+// Each language's word for a thing the interface names in several rows.
+struct Term {
+    std::string_view code;
+    std::string_view english; // lower case, as it stands in the English cell
+    std::vector<std::string_view> forms;
+};
+const std::vector<Term> glossary{
+    {"fr", "built-in display", {"\u00C9cran int\u00E9gr\u00E9"}},
+    {"pt-BR", "built-in display", {"Tela integrada", "Tela Integrada"}},
+    {"it", "built-in display", {"Display integrato"}},
+    {"es-ES", "allow veluna", {"a Veluna"}}, // the permission is given to Veluna
+    {"ru",
+     "right-click",
+     {"\u043F\u0440\u0430\u0432\u043E\u0439 \u043A\u043D\u043E\u043F\u043A\u043E\u0439"}},
+    {"ru", "grayscale", {"\u043E\u0442\u0442\u0435\u043D\u043A", "\u041E\u0442\u0442\u0435\u043D\u043A"}},
+};
 
 struct TableCheck {
     std::size_t rows = 0;
@@ -106,6 +125,17 @@ TableCheck check(std::string_view text) {
             if (key.starts_with("\\n") && !cell.starts_with("\\n"))
                 fault(line, code, "lost the leading line break");
             if (cell.front() == ' ' || cell.back() == ' ') fault(line, code, "blank at an end");
+            // The caller appends what follows a text; a colon is the key's to give.
+            auto endsWithColon = [](std::string_view t) { return t.ends_with(":") || t.ends_with("\uFF1A"); };
+            if (endsWithColon(cell) && !endsWithColon(key)) fault(line, code, "a colon the key lacks");
+            // One term per language for one thing, in every row that names it.
+            std::string english(cells[0]);
+            std::ranges::transform(english, english.begin(), [](unsigned char c) { return std::tolower(c); });
+            for (const auto& term : glossary)
+                if (term.code == code && english.find(term.english) != std::string::npos &&
+                    std::ranges::none_of(term.forms,
+                                         [&](std::string_view f) { return cell.find(f) != cell.npos; }))
+                    fault(line, code, "not the term " + std::string(term.forms.front()));
             // Names, units and symbols that no translation changes.
             for (std::string_view kept :
                  {"Veluna", "HDR", "RGB", "DDC/CI", "ICC", "Hz", "CGError", "macOS", "%@%@%", "\u00D7"})
@@ -201,6 +231,20 @@ TEST(InterfaceStrings, FormatCheckFindsTranslationFaults) {
              return row(c);
          }(),
          "line 1, it: blank at an end"},
+        {[&] {
+             auto c = fill("Current selection", "当前");
+             c[5] = "Aktuelle Auswahl:";
+             return row(c);
+         }(),
+         "line 1, de: a colon the key lacks"},
+        {[&] {
+             auto c = fill("Built-in Display", "内置显示屏");
+             c[6] = "\u00C9cran int\u00E9gr\u00E9";
+             c[9] = "Tela Integrada";
+             c[10] = "Monitor integrato";
+             return row(c);
+         }(),
+         "line 1, it: not the term Display integrato"},
     };
     for (const auto& c : cases) {
         auto result = check(c.table);
