@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "app/ProcessEntry.h"
 #include "core/ChildProcess.h"
@@ -18,7 +19,12 @@ int replaceSelfThenStartHelper(const std::string& payload) {
     using namespace std::chrono_literals;
     auto own = veluna::ChildProcess::ownExecutable();
     if (!own) return 1;
-    std::filesystem::copy_file(*own, *own + ".new");
+    {
+        // The new file need not be a program: only that it is another file matters.
+        std::ofstream upgrade(*own + ".new");
+        upgrade << "#!/bin/sh\nexit 1\n";
+    }
+    std::filesystem::permissions(*own + ".new", std::filesystem::perms::owner_all);
     std::filesystem::rename(*own + ".new", *own);
 
     veluna::ManualScheduler scheduler;
