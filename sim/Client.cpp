@@ -303,6 +303,9 @@ bool Client::setCustomProfiles(const std::string& uuid,
                                const std::map<std::string, std::optional<std::string>>& profiles) {
     return VELUNA_FORWARD(setCustomProfiles, uuid, profiles);
 }
+std::optional<platform::Bytes> Client::displayProfileData(DisplayID d) const {
+    return VELUNA_FORWARD(displayProfileData, d);
+}
 
 // DisplayList
 std::expected<std::vector<DisplayID>, ErrorCode> Client::displayList(std::size_t maximum) const {

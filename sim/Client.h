@@ -90,6 +90,7 @@ public:
     std::optional<platform::DisplayProfiles> deviceInfo(const std::string& uuid) const override;
     bool setCustomProfiles(const std::string& uuid,
                            const std::map<std::string, std::optional<std::string>>& profiles) override;
+    std::optional<platform::Bytes> displayProfileData(DisplayID d) const override;
 
     // DisplayList
     std::expected<std::vector<DisplayID>, ErrorCode> displayList(std::size_t maximum) const override;

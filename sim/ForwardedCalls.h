@@ -63,7 +63,8 @@
     X(setAdaptation)                                                                                         \
     X(displayPanel)                                                                                          \
     X(setPreferHDRModes)                                                                                     \
-    X(setPanelOrientation)
+    X(setPanelOrientation)                                                                                   \
+    X(displayProfileData)
 
 namespace veluna::sim::wire {
 

@@ -90,6 +90,7 @@ public:
     bool darkAppearance() const;
     platform::AdaptationState adaptation(platform::Adaptation which) const;
     std::optional<platform::PanelState> displayPanel(DisplayID d) const;
+    std::optional<platform::Bytes> displayProfileData(DisplayID d) const;
 
     // ---- Calls made by one identity ----
     std::expected<ConfigRef, ErrorCode> beginConfiguration(Identity who);
@@ -246,6 +247,9 @@ public:
     bool setCustomProfiles(const std::string& uuid,
                            const std::map<std::string, std::optional<std::string>>& profiles) override {
         return world_.setCustomProfiles(identity_, uuid, profiles);
+    }
+    std::optional<platform::Bytes> displayProfileData(DisplayID d) const override {
+        return world_.displayProfileData(d);
     }
 
     // DisplayList

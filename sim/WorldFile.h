@@ -103,6 +103,7 @@ struct DisplaySpec {
     std::optional<bool> factoryProfile;     // default true; false: the display has no profile
     std::optional<bool> nightShift;         // supports Night Shift; default true
     std::optional<bool> trueTone;           // supports True Tone; default false
+    std::optional<bool> colorSpaceICC;      // default true; false: its colour space gives no ICC data
 
     static constexpr auto jsonFields() {
         using T = DisplaySpec;
@@ -126,7 +127,8 @@ struct DisplaySpec {
                           json::field("primaries", &T::primaries),
                           json::field("factoryProfile", &T::factoryProfile),
                           json::field("nightShift", &T::nightShift),
-                          json::field("trueTone", &T::trueTone)};
+                          json::field("trueTone", &T::trueTone),
+                          json::field("colorSpaceICC", &T::colorSpaceICC)};
     }
 };
 

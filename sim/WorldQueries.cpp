@@ -88,6 +88,12 @@ std::optional<std::string> World::uuid(DisplayID d) const {
 std::optional<Bytes> World::colorSpaceICCData(DisplayID d) const {
     std::lock_guard lock(impl_->mutex);
     const auto* x = impl_->state.desk.online(d);
+    if (!x || !x->colorSpaceICC) return std::nullopt;
+    return impl_->state.colours.iccData(*x);
+}
+std::optional<Bytes> World::displayProfileData(DisplayID d) const {
+    std::lock_guard lock(impl_->mutex);
+    const auto* x = impl_->state.desk.online(d);
     if (!x) return std::nullopt;
     return impl_->state.colours.iccData(*x);
 }

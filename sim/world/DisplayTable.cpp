@@ -30,6 +30,7 @@ Display fromSpec(const DisplaySpec& s) {
                            m.usableForDesktop.value_or(true)});
     }
     d.nightShift = s.nightShift.value_or(true);
+    d.colorSpaceICC = s.colorSpaceICC.value_or(true);
     d.trueTone = s.trueTone.value_or(false);
     d.currentMode = s.currentMode;
     d.x = s.origin.x;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "core/ChildProcess.h"
@@ -68,12 +69,23 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
 }
 
 bool parentRunsSameExecutable() {
-    auto parent = ChildProcess::executableOf(::getppid());
-    auto own = ChildProcess::ownExecutable();
-    return parent && own && *parent == *own;
+    return ChildProcess::sameExecutable(::getppid(), ::getpid());
+}
+
+void keepStandardStreamsOpen() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0) continue;
+        // The lowest free descriptor is this one, so the null device takes its place.
+        int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
 }
 
 int runProcessEntry(const std::vector<std::string>& args, const Roles& roles) {
+    keepStandardStreamsOpen();
     auto command = CommandLine::parse(args);
     switch (command.role) {
     case CommandLine::Role::mirrorCheck:

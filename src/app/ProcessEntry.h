@@ -27,7 +27,8 @@ struct CommandLine {
 std::optional<std::uint32_t> parseUInt32(const std::string& text);
 std::optional<std::int64_t> parseInt64(const std::string& text);
 
-// True when the parent process runs this very executable (both locations with links resolved).
+// True when the parent process runs this very executable file (compared as files, so a link to it
+// counts, and so does a running program whose file was replaced since it started).
 bool parentRunsSameExecutable();
 
 // What each role runs; each ends the process or returns its exit status.
@@ -43,8 +44,12 @@ inline constexpr int kExitNotOurParent = 77;
 // serves its payload; it creates no Qt application object.
 Roles processRoles();
 
-// Decides the role and runs it. A helper child not started by this executable exits 77 at once,
-// before its payload is looked at.
+// Puts the null device where standard input, output or error is closed (a process started with
+// "2>&-"), so that no file or socket opened later takes that place and receives stray output.
+void keepStandardStreamsOpen();
+
+// Decides the role and runs it (standard streams kept open first). A helper child not started by this
+// executable exits 77 at once, before its payload is looked at.
 int runProcessEntry(const std::vector<std::string>& args, const Roles& roles);
 
 } // namespace veluna

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,6 +134,20 @@ std::optional<std::string> ChildProcess::executableOf(pid_t pid) {
 
 std::optional<std::string> ChildProcess::ownExecutable() {
     return executableOf(::getpid());
+}
+
+std::string ChildProcess::runningExecutable() {
+    // Resolved in the new child before it runs anything else, where it still names our file.
+    return "/proc/self/exe";
+}
+
+bool ChildProcess::sameExecutable(pid_t a, pid_t b) {
+    // stat follows the link to the file itself, which a replaced or removed file still is.
+    struct stat first {
+    }, second{};
+    if (::stat(("/proc/" + std::to_string(a) + "/exe").c_str(), &first) != 0) return false;
+    if (::stat(("/proc/" + std::to_string(b) + "/exe").c_str(), &second) != 0) return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 } // namespace veluna

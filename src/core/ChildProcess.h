@@ -40,6 +40,12 @@ public:
     static std::optional<std::string> ownExecutable();
     // The executable of a process, symbolic links resolved; nothing when it cannot be read.
     static std::optional<std::string> executableOf(pid_t pid);
+    // A path that starts the program this process runs, even once its file was replaced or removed
+    // on disk (an upgrade while it runs), when the path would name another file or none.
+    static std::string runningExecutable();
+    // Whether two processes run the same executable file: the file itself, wherever it is linked
+    // from, and even when it no longer has a name.
+    static bool sameExecutable(pid_t a, pid_t b);
 
 private:
     struct State;

@@ -284,6 +284,21 @@ inline Decoded<Json> parse(std::string_view text) {
     return j;
 }
 
+// Parses stored text so that a fault inside one value costs only that value: a string that is not
+// UTF-8 (a stray byte, a lone surrogate escape, a raw control character) and a number beyond the
+// range of a double are replaced by a mark that `markedIn` finds, in member names too. Malformed
+// structure still fails the whole text.
+Decoded<Json> parseMarking(std::string_view text);
+// The path of the first marked value or member name in `value`, if any.
+std::optional<std::string> markedIn(const Json& value, const std::string& path = {});
+// Whether a string (a value or a member name) is such a mark.
+bool isMarked(const std::string& text);
+
+// Compact JSON text, every floating-point number in its shortest round-trip form (the library's
+// own writer sometimes gives 17 digits where fewer read back the same). Throws, like the library,
+// for text that is not UTF-8.
+std::string write(const Json& value);
+
 template <class T> Decoded<T> decodeText(std::string_view text, const Options& o = {}) {
     auto j = parse(text);
     if (!j) return std::unexpected(j.error());
@@ -295,7 +310,7 @@ template <class T> Decoded<T> decodeData(const Bytes& data, const Options& o = {
 
 // Compact JSON text (no pretty printing), as stored in user defaults and sent over pipes.
 template <class T> std::string encodeText(const T& value) {
-    return encode(value).dump();
+    return write(encode(value));
 }
 template <class T> Bytes encodeData(const T& value) {
     return toBytes(encodeText(value));

@@ -13,15 +13,29 @@ Bytes fromQt(const QByteArray& b) {
 QString key(const std::string& k) {
     return QString::fromStdString(k);
 }
+
+ForeignValue foreign(const QVariant& v) {
+    std::string description = v.typeName() ? v.typeName() : "unknown";
+    if (v.canConvert<QString>()) description += " " + v.toString().left(80).toStdString();
+    return {std::move(description), v};
+}
+
+// A foreign value goes back as the QVariant it was read as; one from elsewhere is kept as its
+// description, the most of it this store can hold.
+QVariant toQt(const ForeignValue& f) {
+    if (const auto* v = std::any_cast<QVariant>(&f.native)) return *v;
+    return QString::fromStdString(f.description);
+}
 } // namespace
 
 SettingsDefaults::SettingsDefaults() : settings_(std::make_unique<QSettings>("Veluna", "Veluna")) {}
 SettingsDefaults::SettingsDefaults(const QString& path)
     : settings_(std::make_unique<QSettings>(path, QSettings::IniFormat)) {}
 
-std::optional<Defaults::Value> SettingsDefaults::value(const std::string& k) const {
-    QVariant v = settings_->value(key(k));
+std::optional<Defaults::Value> SettingsDefaults::fromVariant(const QVariant& v) {
     switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        return std::nullopt;
     case QMetaType::QByteArray:
         return Value{fromQt(v.toByteArray())};
     case QMetaType::QString:
@@ -29,14 +43,21 @@ std::optional<Defaults::Value> SettingsDefaults::value(const std::string& k) con
     case QMetaType::QVariantMap: {
         DataDictionary out;
         const auto map = v.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it)
+        for (auto it = map.begin(); it != map.end(); ++it) {
             if (it.value().typeId() == QMetaType::QByteArray)
                 out.emplace(it.key().toStdString(), fromQt(it.value().toByteArray()));
+            else
+                out.emplace(it.key().toStdString(), foreign(it.value()));
+        }
         return Value{std::move(out)};
     }
     default:
-        return std::nullopt;
+        return Value{foreign(v)};
     }
+}
+
+std::optional<Defaults::Value> SettingsDefaults::value(const std::string& k) const {
+    return fromVariant(settings_->value(key(k)));
 }
 
 void SettingsDefaults::set(const std::string& k, Value value) {
@@ -47,10 +68,13 @@ void SettingsDefaults::set(const std::string& k, Value value) {
                 return toQt(x);
             } else if constexpr (std::is_same_v<T, std::string>) {
                 return QString::fromStdString(x);
+            } else if constexpr (std::is_same_v<T, ForeignValue>) {
+                return toQt(x);
             } else {
                 QVariantMap map;
-                for (auto& [name, data] : x)
-                    map.insert(QString::fromStdString(name), toQt(data));
+                for (auto& [name, entry] : x)
+                    map.insert(QString::fromStdString(name),
+                               std::visit([](auto& e) -> QVariant { return toQt(e); }, entry));
                 return map;
             }
         },

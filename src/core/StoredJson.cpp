@@ -46,7 +46,7 @@ bool finite(const json::Json& j) {
 std::optional<Bytes> encodeData(const json::Json& value) {
     if (!finite(value)) return std::nullopt;
     try {
-        return toBytes(value.dump());
+        return toBytes(json::write(value));
     } catch (const json::Json::exception&) { // text that is not UTF-8
         return std::nullopt;
     }

@@ -5,7 +5,8 @@
 // Reading decodes the top-level entries of an object and the elements of a list one by one, and so
 // do lists that are entries of an object (a set of favourites); any other entry (a record, a map of
 // origins) is decoded whole. An entry that fails is skipped and logged under "local.veluna.display";
-// a value unreadable as a whole (not data, not JSON, the wrong top-level shape) reads as empty.
+// a value unreadable as a whole (not data, not JSON, the wrong top-level shape) reads as empty. A
+// string that is not UTF-8 or a number beyond a double's range costs only the entry holding it.
 // Nothing is repaired on reading. A write rewrites the whole key; when the stored value it replaces
 // held anything that could not be read, that value is first copied unchanged under
 // `backupKey(key)` ("<key>.unreadable"; the latest such value wins).
@@ -45,12 +46,19 @@ template <class E> struct IsVector<std::vector<E>> : std::true_type {};
 template <class T> struct IsMap : std::false_type {};
 template <class E> struct IsMap<std::map<std::string, E>> : std::true_type {};
 
+// One entry or record, failing where the text held something unreadable.
+template <class E> json::Decoded<E> decodeWhole(const json::Json& j, const std::string& path) {
+    if (auto marked = json::markedIn(j, path))
+        return json::fail(*marked, "text that is not UTF-8, or a number beyond the range of a double");
+    return json::decode<E>(j, {}, path);
+}
+
 template <class E>
 std::vector<E> decodeElements(const json::Json& j, const std::string& key, const std::string& path,
                               Reading& reading) {
     std::vector<E> out;
     for (std::size_t i = 0; i < j.size(); ++i) {
-        auto v = json::decode<E>(j[i], {}, path + "[" + std::to_string(i) + "]");
+        auto v = decodeWhole<E>(j[i], path + "[" + std::to_string(i) + "]");
         if (v) {
             out.push_back(std::move(*v));
         } else {
@@ -71,7 +79,7 @@ std::optional<E> decodeEntry(const json::Json& j, const std::string& key, const 
         reportFault(key, {path, "expected an array"});
         return std::nullopt;
     } else {
-        auto v = json::decode<E>(j, {}, path);
+        auto v = decodeWhole<E>(j, path);
         if (v) return std::move(*v);
         reading.skipped = true;
         reportFault(key, v.error());
@@ -88,16 +96,21 @@ template <class T> T decodeValue(const json::Json& j, const std::string& key, Re
     if constexpr (IsMap<T>::value) {
         if (!j.is_object()) return whole("expected an object");
         T out;
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (auto v = decodeEntry<typename T::mapped_type>(it.value(), key, it.key(), reading))
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (json::isMarked(it.key())) {
+                reading.skipped = true;
+                reportFault(key, {"", "an entry whose name is not UTF-8"});
+            } else if (auto v = decodeEntry<typename T::mapped_type>(it.value(), key, it.key(), reading)) {
                 out.emplace(it.key(), std::move(*v));
+            }
+        }
         return out;
     } else if constexpr (IsVector<T>::value) {
         if (!j.is_array()) return whole("expected an array");
         return decodeElements<typename T::value_type>(j, key, "", reading);
     } else {
         // One record (std::optional<R>): it reads whole or not at all.
-        auto v = json::decode<typename T::value_type>(j);
+        auto v = decodeWhole<typename T::value_type>(j, "");
         if (v) return T(std::move(*v));
         reading.unreadable = true;
         reportFault(key, v.error());
@@ -126,7 +139,8 @@ public:
             reportFault(key_, {"", "not data"});
             return T{};
         }
-        auto j = json::parse(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+        auto j =
+            json::parseMarking(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
         if (!j) {
             reading.unreadable = true;
             reportFault(key_, j.error());
@@ -196,8 +210,14 @@ public:
             return {};
         }
         Map out;
-        for (const auto& [name, data] : *dictionary) {
-            auto v = json::decodeData<E>(data);
+        for (const auto& [name, entry] : *dictionary) {
+            const auto* data = std::get_if<Bytes>(&entry);
+            if (!data) {
+                reading.skipped = true;
+                reportFault(key_, {name, "not data: " + std::get<ForeignValue>(entry).description});
+                continue;
+            }
+            auto v = json::decodeData<E>(*data);
             if (v) {
                 out.emplace(name, std::move(*v));
             } else {

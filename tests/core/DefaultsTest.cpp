@@ -39,3 +39,30 @@ TEST(Defaults, SettingsStoreKeepsThreeKindsOfValueAcrossInstances) {
     EXPECT_EQ(again.data("data"), toBytes("{\"a\":1}"));
     EXPECT_EQ(again.dataDictionary("dict")->size(), 2u);
 }
+
+// A value of a kind the stores do not use is shown, not hidden, and copies unchanged: at the top
+// level and as a dictionary entry, in both backends.
+TEST(Defaults, ValuesOfOtherKindsReadAsForeignAndCopyUnchanged) {
+    test::TemporaryFolder dir;
+    SettingsDefaults settings(QString::fromStdString(dir.file("defaults.ini")));
+    MemoryDefaults memory;
+    for (Defaults* d : std::initializer_list<Defaults*>{&memory, &settings}) {
+        d->set("number", *SettingsDefaults::fromVariant(QVariant(5)));
+        d->set("dict", *SettingsDefaults::fromVariant(QVariantMap{{"data", QByteArray("x")}, {"text", "y"}}));
+        auto number = d->value("number");
+        ASSERT_TRUE(number);
+        ASSERT_TRUE(std::holds_alternative<ForeignValue>(*number));
+        EXPECT_EQ(std::get<ForeignValue>(*number).description, "int 5");
+        auto dict = d->dataDictionary("dict");
+        ASSERT_TRUE(dict);
+        EXPECT_EQ(dict->at("data"), (std::variant<Bytes, ForeignValue>(toBytes("x"))));
+        EXPECT_TRUE(std::holds_alternative<ForeignValue>(dict->at("text")));
+        d->set("copy", *d->value("dict"));
+        EXPECT_EQ(d->value("copy"), d->value("dict"));
+    }
+    // Written back, the foreign entry is the text it was.
+    SettingsDefaults again(QString::fromStdString(dir.file("defaults.ini")));
+    auto copy = again.dataDictionary("copy");
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->at("text"), (std::variant<Bytes, ForeignValue>(ForeignValue{"QString y", {}})));
+}

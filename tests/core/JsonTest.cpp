@@ -69,3 +69,46 @@ TEST(Json, IntegralFloatsAreIntegersAndUnknownKeysFollowTheOptions) {
     EXPECT_FALSE(json::decodeText<std::int64_t>("9223372036854775808.0"));
     EXPECT_EQ(json::decodeText<std::int64_t>("-9223372036854775808"), INT64_MIN);
 }
+
+TEST(Json, FloatsAreWrittenInTheirShortestRoundTripForm) {
+    for (auto [value, text] : std::initializer_list<std::pair<double, const char*>>{
+             {223.366755637352, "223.366755637352"}, // the library's own writer gives 17 digits
+             {0.1, "0.1"},
+             {59.94, "59.94"},
+             {1e300, "1e+300"},
+             {5e-324, "5e-324"},
+             {-0.0, "-0.0"},
+         }) {
+        EXPECT_EQ(json::encodeText(value), text);
+        EXPECT_EQ(json::decodeText<double>(text), value);
+    }
+}
+
+TEST(Json, MarkingParseConfinesLexicalFaultsToTheirValue) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> marked; // the path found, nothing when the text is clean
+    };
+    for (const auto& c : std::vector<Case>{
+             {R"({"a":[1,{"b":1e400}]})", "a[1].b"},
+             {R"({"a":-1e400})", "a"},
+             {R"({"a":1e-400,"b":"\ud83d\ude00 \u00e9"})", std::nullopt},
+             {R"({"a":"\ud800"})", "a"},
+             {R"({"a":"\udc00\ud800"})", "a"},
+             {R"({"a":"x\ud800\u0041"})", "a"},
+             {"{\"a\":\"\xC3\x28\"}", "a"},     // a lead byte without its continuation
+             {"{\"a\":\"\xE0\x80\xAF\"}", "a"}, // an overlong form
+             {"{\"a\":\"\xED\xA0\x80\"}", "a"}, // an encoded surrogate
+             {"{\"a\":\"tab\tinside\"}", "a"},  // a raw control character
+             {"{\"\xFF\":1,\"\xFE\":2}", "(a name that is not UTF-8)"},
+             {R"({"a":"\"1e400\""})", std::nullopt}, // inside a string it is text
+         }) {
+        auto j = json::parseMarking(c.text);
+        ASSERT_TRUE(j) << c.text;
+        EXPECT_EQ(json::markedIn(*j), c.marked) << c.text;
+    }
+    // Two marked names stay two members; malformed structure still fails the whole text.
+    EXPECT_EQ(json::parseMarking("{\"\xFF\":1,\"\xFE\":2}")->size(), 2u);
+    EXPECT_FALSE(json::parseMarking(R"({"a":1e400)"));
+    EXPECT_FALSE(json::parseMarking(R"({"a":"\ud800)"));
+}

@@ -99,32 +99,44 @@ TEST(DisplayIdentity, ResolveKeepsAutomaticArtworksApart) {
                 EXPECT_EQ(resolved.at(c.listed[i]), automatic(c.expected[i]));
             }
         }
-        int written = d.writes[key];
-        EXPECT_LE(written, 1);
+        // A pass that created or changed an identity saves them all once; what it saved reads back.
+        bool changed = false;
+        for (std::size_t i = 0; i < c.listed.size(); ++i) {
+            auto saved = c.saved.find(c.listed[i]);
+            changed = changed || saved == c.saved.end() || saved->second.artwork != c.expected[i];
+        }
+        EXPECT_EQ(d.writes[key], changed ? 1 : 0);
+        EXPECT_EQ(DisplayIdentities(d).resolve(c.listed), resolved);
         identities.resolve(c.listed); // a second pass changes nothing
-        EXPECT_EQ(d.writes[key], written);
+        EXPECT_EQ(d.writes[key], changed ? 1 : 0);
     }
 }
 
 TEST(DisplayIdentity, UnlistedIdentitiesStayAndBadEntriesGoOnlyWithABackup) {
-    CountingDefaults d;
-    DataDictionary initial{{"gone", json::encodeData(manual(DisplayArt::dunes, "Old"))},
-                           {"bad", toBytes(R"({"nickname":"","artwork":"marble","automatic":true})")}};
-    d.inner.set(key, initial);
-    DisplayIdentities identities(d);
-    auto resolved = identities.resolve({"new"});
-    EXPECT_EQ(resolved.size(), 1u);
-    EXPECT_EQ(resolved.at("new"), automatic(DisplayArt::silk));
-    auto after = storedData(d);
-    EXPECT_TRUE(after.contains("gone"));
-    EXPECT_FALSE(after.contains("bad"));
-    EXPECT_EQ(d.inner.dataDictionary(stored::backupKey(key)), initial);
+    const auto gone = json::encodeData(automatic(DisplayArt::silk));
+    const auto text = R"({"nickname":"x","artwork":"silk","automatic":false})";
+    for (auto backend : test::kBackends) {
+        SCOPED_TRACE(test::nameOf(backend));
+        // An unlisted display, an artwork that names none, an identity stored as text.
+        CountingDefaults d(backend);
+        d.setVariant(
+            key, QVariantMap{{"gone", QByteArray::fromStdString(toString(gone))},
+                             {"bad", QByteArray(R"({"nickname":"","artwork":"marble","automatic":true})")},
+                             {"text", QString(text)}});
+        const auto before = d.inner.value(key);
+        DisplayIdentities identities(d);
+        // The unlisted automatic silk neither takes part nor changes.
+        auto resolved = identities.resolve({"new"});
+        EXPECT_EQ(resolved, (std::map<std::string, DisplayIdentity>{{"new", automatic(DisplayArt::silk)}}));
+        EXPECT_EQ(storedData(d),
+                  (DataDictionary{{"gone", gone}, {"new", json::encodeData(automatic(DisplayArt::silk))}}));
+        EXPECT_EQ(d.inner.value(stored::backupKey(key)), before);
+    }
 
     // A value of the wrong kind reads as no identities and is kept before the first write.
     CountingDefaults wrong;
-    wrong.setJson(key, R"({"A":{"nickname":"x","artwork":"silk","automatic":false}})");
+    wrong.setJson(key, text);
     DisplayIdentities fresh(wrong);
     EXPECT_EQ(fresh.resolve({"A"}).at("A"), automatic(DisplayArt::silk));
-    EXPECT_EQ(wrong.inner.data(stored::backupKey(key)),
-              toBytes(R"({"A":{"nickname":"x","artwork":"silk","automatic":false}})"));
+    EXPECT_EQ(wrong.inner.data(stored::backupKey(key)), toBytes(text));
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +52,23 @@ std::size_t count(std::string_view text, std::string_view what) {
         ++n;
     return n;
 }
+
+// Each language's word for a thing the interface names in several rows.
+struct Term {
+    std::string_view code;
+    std::string_view english; // lower case, as it stands in the English cell
+    std::vector<std::string_view> forms;
+};
+const std::vector<Term> glossary{
+    {"fr", "built-in display", {"\u00C9cran int\u00E9gr\u00E9"}},
+    {"pt-BR", "built-in display", {"Tela integrada", "Tela Integrada"}},
+    {"it", "built-in display", {"Display integrato"}},
+    {"es-ES", "allow veluna", {"a Veluna"}}, // the permission is given to Veluna
+    {"ru",
+     "right-click",
+     {"\u043F\u0440\u0430\u0432\u043E\u0439 \u043A\u043D\u043E\u043F\u043A\u043E\u0439"}},
+    {"ru", "grayscale", {"\u043E\u0442\u0442\u0435\u043D\u043A", "\u041E\u0442\u0442\u0435\u043D\u043A"}},
+};
 
 struct TableCheck {
     std::size_t rows = 0;
@@ -103,6 +125,17 @@ TableCheck check(std::string_view text) {
             if (key.starts_with("\\n") && !cell.starts_with("\\n"))
                 fault(line, code, "lost the leading line break");
             if (cell.front() == ' ' || cell.back() == ' ') fault(line, code, "blank at an end");
+            // The caller appends what follows a text; a colon is the key's to give.
+            auto endsWithColon = [](std::string_view t) { return t.ends_with(":") || t.ends_with("\uFF1A"); };
+            if (endsWithColon(cell) && !endsWithColon(key)) fault(line, code, "a colon the key lacks");
+            // One term per language for one thing, in every row that names it.
+            std::string english(cells[0]);
+            std::ranges::transform(english, english.begin(), [](unsigned char c) { return std::tolower(c); });
+            for (const auto& term : glossary)
+                if (term.code == code && english.find(term.english) != std::string::npos &&
+                    std::ranges::none_of(term.forms,
+                                         [&](std::string_view f) { return cell.find(f) != cell.npos; }))
+                    fault(line, code, "not the term " + std::string(term.forms.front()));
             // Names, units and symbols that no translation changes.
             for (std::string_view kept :
                  {"Veluna", "HDR", "RGB", "DDC/CI", "ICC", "Hz", "CGError", "macOS", "%@%@%", "\u00D7"})
@@ -198,6 +231,20 @@ TEST(InterfaceStrings, FormatCheckFindsTranslationFaults) {
              return row(c);
          }(),
          "line 1, it: blank at an end"},
+        {[&] {
+             auto c = fill("Current selection", "当前");
+             c[5] = "Aktuelle Auswahl:";
+             return row(c);
+         }(),
+         "line 1, de: a colon the key lacks"},
+        {[&] {
+             auto c = fill("Built-in Display", "内置显示屏");
+             c[6] = "\u00C9cran int\u00E9gr\u00E9";
+             c[9] = "Tela Integrada";
+             c[10] = "Monitor integrato";
+             return row(c);
+         }(),
+         "line 1, it: not the term Display integrato"},
     };
     for (const auto& c : cases) {
         auto result = check(c.table);
@@ -237,4 +284,103 @@ TEST(InterfaceStrings, KeywordRowsKeepTheKeyWordsInEveryLanguage) {
                 EXPECT_TRUE(cell.count(w)) << code << " lost \"" << w << "\" in " << row->second.at(code);
         }
     }
+}
+
+namespace {
+// The string literals of the key argument of every L(...) call in C++ source: all literals up to the
+// argument's end, so that both keys of `L(dim ? "a" : "b")` count. Comments are skipped; adjacent
+// literals join as the compiler joins them.
+std::vector<std::string> requestedKeys(std::string_view code) {
+    std::vector<std::string> keys;
+    auto isIdentifier = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    // Reads the literal whose quote is at `i`; leaves `i` after it.
+    auto literal = [&](std::size_t& i) {
+        std::string out;
+        for (++i; i < code.size() && code[i] != '"'; ++i) {
+            if (code[i] != '\\' || i + 1 >= code.size()) {
+                out += code[i];
+                continue;
+            }
+            const char e = code[++i];
+            out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        }
+        ++i;
+        return out;
+    };
+    auto skipComment = [&](std::size_t& i) {
+        if (code.compare(i, 2, "//") == 0)
+            i = std::min(code.find('\n', i), code.size());
+        else if (code.compare(i, 2, "/*") == 0)
+            i = std::min(code.find("*/", i) + 2, code.size());
+        else
+            return false;
+        return true;
+    };
+    for (std::size_t i = 0; i < code.size();) {
+        if (skipComment(i)) continue;
+        if (code[i] == '"') {
+            literal(i);
+            continue;
+        }
+        if (code[i] == '\'') {
+            i = std::min(code.find('\'', i + (code[i + 1] == '\\' ? 3 : 2)) + 1, code.size());
+            continue;
+        }
+        if (code[i] != 'L' || code.compare(i, 2, "L(") != 0 || (i > 0 && isIdentifier(code[i - 1]))) {
+            ++i;
+            continue;
+        }
+        int depth = 0;
+        bool joining = false;
+        for (i += 2; i < code.size(); ++i) {
+            if (skipComment(i)) {
+                --i;
+                continue;
+            }
+            const char c = code[i];
+            if (c == '"') {
+                auto text = literal(i);
+                if (joining)
+                    keys.back() += text;
+                else
+                    keys.push_back(text);
+                joining = true;
+                --i;
+                continue;
+            }
+            if (!std::isspace(static_cast<unsigned char>(c))) joining = false;
+            if (c == '(') ++depth;
+            if ((c == ')' || c == ',') && depth == 0) break;
+            if (c == ')') --depth;
+        }
+    }
+    return keys;
+}
+} // namespace
+
+TEST(InterfaceStrings, TheKeyScannerFindsEveryLiteralKeyOfACall) {
+    EXPECT_EQ(requestedKeys(R"(x = L("a %@", n); y = L(dim ? "b" : "c\n"); // L("not code")
+              z = ML("other"); w = L("jo" "ined", f("arg")); /* L("no") */ v = L(name);)"),
+              (std::vector<std::string>{"a %@", "b", "c\n", "joined"}));
+}
+
+// A key mistyped in code would show the key itself in every language: every literal key the
+// program asks for must be a row of the table.
+TEST(InterfaceStrings, EveryKeyTheCodeAsksForIsInTheTable) {
+    const auto& table = InterfaceStrings::values();
+    std::vector<std::string> missing;
+    std::size_t asked = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(VELUNA_SOURCE_DIR "/src")) {
+        const auto extension = entry.path().extension();
+        if (extension != ".cpp" && extension != ".h") continue;
+        std::ifstream file(entry.path());
+        std::stringstream code;
+        code << file.rdbuf();
+        for (const auto& key : requestedKeys(code.str())) {
+            ++asked;
+            if (!table.contains(key)) missing.push_back(entry.path().filename().string() + ": " + key);
+        }
+    }
+    EXPECT_GT(asked, 0u) << "no L(...) call found: the scan looks in the wrong place";
+    EXPECT_EQ(missing, std::vector<std::string>{});
 }

@@ -45,6 +45,10 @@ TEST(LightScene, MatchingAgainstCurrentLevels) {
 
     current[0].level = 0.305;
     EXPECT_FALSE(evening.matches(current));
+    // The boundary itself: a level exactly 0.005 away (0 and 0.005 are apart by exactly that).
+    auto dark = scene("Dark", {{"A", "Left", 0}});
+    for (auto [level, matches] : {std::pair{0.0049, true}, {0.005, false}, {0.0051, false}})
+        EXPECT_EQ(dark.matches({{"A", "Left", level}}), matches) << level;
     EXPECT_FALSE(evening.previousLevels({{"A", "Left", 0.5}})); // B missing
     EXPECT_FALSE(evening.previousLevels({{"A", "Left", 0.5}, {"B", "Right", 0.3}, {"B", "Right", 0.3}}));
     EXPECT_FALSE(evening.previousLevels({{"A", "Left", 0.5}, {"B", "Right", 1.5}}));
@@ -126,19 +130,30 @@ TEST(SceneLibrary, UnreadableScenesCostOnlyThemselvesAndAreKeptBeforeAWrite) {
              {"id":"not-a-uuid","name":"Lost","targets":[]},
              {"id":"6F1C3A4E-8B2D-4C1E-9F00-1234567890AC","name":"Also kept","targets":[{"id":"B","name":"R","level":1}]}])",
          2},
+        {"a name that is not UTF-8",
+         R"([{"id":"6F1C3A4E-8B2D-4C1E-9F00-1234567890AB","name":"Kept","targets":[{"id":"A","name":"L","level":0.5}]},)"
+         "{\"id\":\"6F1C3A4E-8B2D-4C1E-9F00-1234567890AC\",\"name\":\"Caf\xE9\",\"targets\":[]}]",
+         1},
+        {"a lone surrogate and a level beyond a double",
+         R"([{"id":"6F1C3A4E-8B2D-4C1E-9F00-1234567890AB","name":"\udc00","targets":[{"id":"A","name":"L","level":0.5}]},
+             {"id":"6F1C3A4E-8B2D-4C1E-9F00-1234567890AC","name":"Big","targets":[{"id":"A","name":"L","level":2e308}]},
+             {"id":"6F1C3A4E-8B2D-4C1E-9F00-1234567890AD","name":"Pair \ud83d\ude00","targets":[{"id":"A","name":"L","level":1e-400}]}])",
+         1},
         {"not an array", R"({"scenes":[]})", 0},
         {"not JSON", "[{", 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        CountingDefaults d;
-        d.setJson(SceneLibrary::key, c.json);
-        SceneLibrary library(d);
-        auto loaded = library.load();
-        EXPECT_EQ(loaded.size(), c.readable);
-        EXPECT_EQ(d.text(SceneLibrary::key), c.json);
-        ASSERT_TRUE(library.save(loaded));
-        EXPECT_EQ(d.inner.data(stored::backupKey(SceneLibrary::key)), toBytes(c.json));
-        EXPECT_EQ(library.load(), loaded);
+    for (auto backend : test::kBackends) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.why) + " in " + test::nameOf(backend));
+            CountingDefaults d(backend);
+            d.setJson(SceneLibrary::key, c.json);
+            SceneLibrary library(d);
+            auto loaded = library.load();
+            EXPECT_EQ(loaded.size(), c.readable);
+            EXPECT_EQ(d.text(SceneLibrary::key), c.json);
+            ASSERT_TRUE(library.save(loaded));
+            EXPECT_EQ(d.inner.data(stored::backupKey(SceneLibrary::key)), toBytes(c.json));
+            EXPECT_EQ(library.load(), loaded);
+        }
     }
 }

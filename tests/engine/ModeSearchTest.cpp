@@ -78,6 +78,10 @@ TEST(ModeSearch, ModeQueriesCompareNumbersRatesAndSizesAsValues) {
              {mode, "inf", false},                       // words, not numbers
              {"Info 60 Hz", "inf", true},
              {"Info 60 Hz", "nan", false},
+             // Beyond a double's range a token is still a number: infinite, or zero below it.
+             {"0 Hz", "1e-400", true},
+             {"0 Hz", "-1e-400hz", true},
+             {"1e400 Hz", "1e400", false}, // no number word is infinite
              // Every token must match.
              {mode, "1920x1080 60hz veluna", true},
              {mode, "1920x1080 50hz", false},

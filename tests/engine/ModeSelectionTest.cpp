@@ -118,13 +118,17 @@ TEST(ModeSelection, HiDPIModeNeedsExactlyTwiceThePixelsAndDesktopUse) {
 }
 
 TEST(ModeSelection, NativeModeIsTheFastestUnscaledModeAtThePanelSize) {
-    auto slow = mode(2560, 1440, 2560, 1440, 60, false, false); // desktop use is not consulted
+    auto slow = mode(2560, 1440, 2560, 1440, 60);
     auto fast = mode(2560, 1440, 2560, 1440, 144);
     auto fastTwin = mode(2560, 1440, 2560, 1440, 144);
     auto scaled = mode(1280, 720, 2560, 1440, 240);
     auto other = mode(1920, 1080, 1920, 1080, 240);
     EXPECT_EQ(ModeSelection::nativeMode(2560, 1440, std::vector{slow, scaled, fast, fastTwin, other}), fast);
     EXPECT_EQ(ModeSelection::nativeMode(2560, 1440, std::vector{scaled, other}), std::nullopt);
+    // Desktop use is not consulted: the fastest candidate wins, and is the only one, without it.
+    auto hiddenFastest = mode(2560, 1440, 2560, 1440, 165, false, false);
+    EXPECT_EQ(ModeSelection::nativeMode(2560, 1440, std::vector{slow, fast, hiddenFastest}), hiddenFastest);
+    EXPECT_EQ(ModeSelection::nativeMode(2560, 1440, std::vector{scaled, hiddenFastest}), hiddenFastest);
 }
 
 TEST(ModeSelection, PanelTimingsListVelunaModesFirstThenFallBackToTheCurrentMode) {

@@ -201,6 +201,13 @@ TEST(Scaling, IncludingInsertsByWidthOrLeavesTheListAlone) {
     EXPECT_EQ(Scaling::ladder(2560, 1440, std::nullopt), Scaling::ladder(2560, 1440));
 }
 
+TEST(Scaling, TheFloorOfTheLadderIsAtMost720Points) {
+    // Half the short side of a 2560 x 1602 panel is 801; the floor stops at 720, so the half-size
+    // rung (its sides rounded down to 1280 x 800) stays on the ladder.
+    EXPECT_EQ(Scaling::ladder(2560, 1602),
+              (Rungs{{2560, 1602}, {2048, 1280}, {1920, 1200}, {1706, 1068}, {1600, 1000}, {1280, 800}}));
+}
+
 TEST(Scaling, DefaultRungIsNearestToTwoThirdsEarliestOnTies) {
     EXPECT_EQ(Scaling::defaultRung(Rungs{{1920, 1080}, {1280, 720}}, 1920), (Rung{1280, 720}));
     EXPECT_EQ(Scaling::defaultRung(Rungs{{1300, 800}, {1260, 800}}, 1920), (Rung{1300, 800}));

@@ -162,48 +162,66 @@ TEST(Store, FavouritesToggleAsASet) {
 
 // What the user saved survives an unreadable part of it: bad entries are skipped, a wholly
 // unreadable value reads as empty, and whatever a write would drop is kept under the backup key.
+// Both backends keep one contract.
 TEST(Store, CorruptedValuesLoseOnlyWhatCannotBeRead) {
     const std::string good = R"(")" + U + R"(":{"enabled":true,"rung":{"width":1920,"height":1080}})";
     struct Case {
         const char* name;
-        std::optional<std::string> json; // nothing: a text value instead of data
-        bool keepsGoodEntry;
+        std::string json;
+        std::optional<QVariant> other = {}; // stored instead of the JSON data
+        bool keepsGoodEntry = true;
     } cases[] = {
-        {"bad placement", "{" + good + R"(,"X":{"enabled":true,"placement":"behind"}})", true},
-        {"missing enabled", "{" + good + R"(,"X":{"rung":{"width":1,"height":1}}})", true},
-        {"entry of the wrong type", "{" + good + R"(,"X":[1,2]})", true},
-        {"not JSON", std::string(R"({"truncated":)"), false},
-        {"wrong top-level shape", std::string(R"([{"enabled":true}])"), false},
-        {"not data", std::nullopt, false},
+        {"bad placement", "{" + good + R"(,"X":{"enabled":true,"placement":"behind"}})"},
+        {"missing enabled", "{" + good + R"(,"X":{"rung":{"width":1,"height":1}}})"},
+        {"entry of the wrong type", "{" + good + R"(,"X":[1,2]})"},
+        {"a number beyond a double", "{" + good + R"(,"X":{"enabled":true,"refreshRate":1e400}})"},
+        {"an integer beyond a double",
+         "{" + good + R"(,"X":{"enabled":true,"originX":-)" + std::string(400, '9') + "}}"},
+        {"a lone surrogate", "{" + good + R"(,"X":{"enabled":true,"placementReference":"\ud800"}})"},
+        {"text that is not UTF-8", "{" + good + ",\"X\":{\"enabled\":true,\"placementReference\":\"\xC3\"}}"},
+        {"a name that is not UTF-8", "{" + good + ",\"X\xFF\":{\"enabled\":true}}"},
+        {"not JSON", R"({"truncated":)", {}, false},
+        {"wrong top-level shape", R"([{"enabled":true}])", {}, false},
+        {"text instead of data", "", QVariant(QString("{}")), false},
+        {"a number instead of data", "", QVariant(5), false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CountingDefaults d;
-        if (c.json)
-            d.setJson("displays", *c.json);
-        else
-            d.inner.set("displays", std::string("{}"));
-        const auto before = d.inner.value("displays");
+    for (auto backend : test::kBackends) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + test::nameOf(backend));
+            CountingDefaults d(backend);
+            if (c.other)
+                d.setVariant("displays", *c.other);
+            else
+                d.setJson("displays", c.json);
+            const auto before = d.inner.value("displays");
+            ASSERT_TRUE(before); // whatever it holds, the backend shows it
+            Store store(d);
+            EXPECT_EQ(store.prefs(U).has_value(), c.keepsGoodEntry);
+            EXPECT_FALSE(store.prefs("X"));
+            EXPECT_EQ(d.inner.value("displays"), before); // nothing repaired on reading
+
+            store.set(DisplayPrefs(false), V);
+            EXPECT_EQ(d.inner.value(stored::backupKey("displays")), before);
+            EXPECT_EQ(store.prefs(U).has_value(), c.keepsGoodEntry);
+            EXPECT_EQ(store.prefs(V), DisplayPrefs(false));
+            EXPECT_FALSE(store.prefs("X"));
+        }
+
+        // One unreadable favourite or arrangement costs only itself; a clean value leaves no
+        // backup behind.
+        CountingDefaults d(backend);
+        d.setJson("favoriteDisplayModes", R"({")" + U +
+                                              R"(":[{"virtual":{"_0":{"width":1600,"height":900}}},)"
+                                              R"({"virtual":{"_0":{"width":1,"height":1}},"native":{}},)"
+                                              R"({"virtual":{"_0":{"width":1e400,"height":900}}}]})");
         Store store(d);
-        EXPECT_EQ(store.prefs(U).has_value(), c.keepsGoodEntry);
-        EXPECT_FALSE(store.prefs("X"));
-        EXPECT_EQ(d.inner.value("displays"), before); // nothing repaired on reading
-
-        store.set(DisplayPrefs(false), V);
-        EXPECT_EQ(d.inner.value(stored::backupKey("displays")), before);
-        EXPECT_EQ(store.prefs(U).has_value(), c.keepsGoodEntry);
-        EXPECT_EQ(store.prefs(V), DisplayPrefs(false));
-        EXPECT_FALSE(store.prefs("X"));
+        EXPECT_EQ(store.favoriteModes(U), (std::unordered_set{FavoriteMode::virtualSize({1600, 900})}));
+        d.setJson("arrangements",
+                  R"({"K":{")" + U + R"(":{"x":0,"y":0}},"L":{")" + U + R"(":{"x":1e999,"y":0}}})");
+        EXPECT_EQ(store.arrangement("K"), (Store::Origins{{U, {0, 0}}}));
+        EXPECT_FALSE(store.arrangement("L"));
+        d.setJson("builtinLooksLike", R"({"width":1512,"height":982})");
+        store.setBuiltinLooksLike(Rung{1, 1});
+        EXPECT_FALSE(d.inner.value(stored::backupKey("builtinLooksLike")));
     }
-
-    // One unreadable favourite costs only itself; a clean value leaves no backup behind.
-    CountingDefaults d;
-    d.setJson("favoriteDisplayModes", R"({")" + U +
-                                          R"(":[{"virtual":{"_0":{"width":1600,"height":900}}},)"
-                                          R"({"virtual":{"_0":{"width":1,"height":1}},"native":{}}]})");
-    Store store(d);
-    EXPECT_EQ(store.favoriteModes(U), (std::unordered_set{FavoriteMode::virtualSize({1600, 900})}));
-    d.setJson("builtinLooksLike", R"({"width":1512,"height":982})");
-    store.setBuiltinLooksLike(Rung{1, 1});
-    EXPECT_FALSE(d.inner.value(stored::backupKey("builtinLooksLike")));
 }

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "app/controller/AppDelegate.h"
 #include "controller/RecordingParts.h"
 #include "core/MemoryDefaults.h"
@@ -14,6 +12,7 @@
 #include "sim/Server.h"
 #include "sim/Socket.h"
 #include "sim/World.h"
+#include "support/TemporaryFolder.h"
 
 using namespace veluna;
 using namespace std::chrono_literals;
@@ -59,7 +58,7 @@ protected:
     NotificationCenter center;
     AppLanguage language{defaults, {"en-US"}, [] { return std::vector<std::string>{"en-US"}; }, center};
     test::Recorder recorder;
-    QTemporaryDir profiles;
+    test::TemporaryFolder profiles;
     std::shared_ptr<AppDelegate> controller;
 };
 
@@ -78,7 +77,7 @@ TEST_F(ControllerProcess, KeepsVirtualVelunaAcrossAReplugAndGivesTheMonitorBackA
         .makeControls = [this] { return std::make_unique<test::RecordingConsole>(recorder); },
         .preview = recorder,
         .panels = recorder,
-        .profileFolder = std::filesystem::path(profiles.path().toStdString()),
+        .profileFolder = profiles.path(),
         .center = &center,
     });
     controller->applicationDidFinishLaunching();

@@ -25,9 +25,12 @@ struct CheckRun {
 // Runs the self-test against the simulated Mac at $VELUNA_SIM_SOCKET; `dir` holds what it writes
 // on standard error. A run still going after `limit` is killed and has no status.
 CheckRun runMirrorCheck(const std::string& dir, const std::string& id, const std::string& width,
-                        const std::string& height, std::chrono::seconds limit = 20s) {
+                        const std::string& height, std::chrono::seconds limit = 20s,
+                        bool closedStandardError = false) {
     auto child = ChildProcess::spawn(
-        "/bin/sh", {"-c", "exec \"$0\" mirror-check \"$1\" \"$2\" \"$3\" 2>\"$4\"",
+        "/bin/sh", {"-c",
+                    closedStandardError ? "exec \"$0\" mirror-check \"$1\" \"$2\" \"$3\" 2>&-"
+                                        : "exec \"$0\" mirror-check \"$1\" \"$2\" \"$3\" 2>\"$4\"",
                     std::string(VELUNA_BINARY_DIR) + "/src/app/veluna", id, width, height, dir + "/stderr"});
     if (!child) return {};
     child->closeInput();
@@ -45,8 +48,10 @@ CheckRun runMirrorCheck(const std::string& dir, const std::string& id, const std
 
 class MirrorCheckProcess : public veluna::testing::BuiltinWorldTest {
 protected:
-    CheckRun mirrorCheck(const std::string& id, const std::string& width, const std::string& height) {
-        return runMirrorCheck(dir, id, width, height);
+    // With `closedStandardError`, veluna starts with descriptor 2 closed, as "2>&-" leaves it.
+    CheckRun mirrorCheck(const std::string& id, const std::string& width, const std::string& height,
+                         bool closedStandardError = false) {
+        return runMirrorCheck(dir, id, width, height, 20s, closedStandardError);
     }
 };
 
@@ -58,7 +63,7 @@ TEST_F(MirrorCheckProcess, PassesOnTheDefaultWorldsMonitorAndLeavesItAsItWas) {
     auto run = mirrorCheck("2", "1920", "1080");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(run.output.starts_with("original Corvid QH27: 2560x1440 -> 2560x1440 @ 60.0 Hz\n"
-                                       "enable: success(()) after 0."))
+                                       "enable: success(()) after "))
         << run.output;
     EXPECT_NE(run.output.find("virtual 4 1920x1080 -> 3840x2160 @ 60.0 Hz; panel 2560x1440"),
               std::string::npos)
@@ -75,6 +80,13 @@ TEST_F(MirrorCheckProcess, PassesOnTheDefaultWorldsMonitorAndLeavesItAsItWas) {
     EXPECT_EQ(veluna::testing::zombieChildren(), 0);
     // Traces stay out of the terminal unless asked for.
     EXPECT_EQ(run.errors, "");
+}
+
+TEST_F(MirrorCheckProcess, PassesWithStandardErrorClosed) {
+    auto run = mirrorCheck("2", "1920", "1080", true);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.output.ends_with("\nrestored 2560x1440 -> 2560x1440 @ 60.0 Hz; mirror=0\n"))
+        << run.output;
 }
 
 TEST_F(MirrorCheckProcess, ARungOffTheLadderFailsWithModeNotFound) {

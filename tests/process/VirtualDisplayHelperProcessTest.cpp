@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include <sys/socket.h>
 
@@ -170,6 +171,65 @@ TEST_F(HelperProcess, ChildReachedThroughASymbolicLinkRuns) {
     auto id = start(spec(), link);
     ASSERT_TRUE(id);
     EXPECT_TRUE(isOnline(*id));
+}
+
+TEST_F(HelperProcess, ARunningProgramKeepsStartingHelpersAfterItsFileIsReplaced) {
+    // A copy of this executable replaces its own file, then starts a helper from what it runs.
+    auto own = ChildProcess::ownExecutable();
+    ASSERT_TRUE(own);
+    auto copy = dir + "/veluna-upgraded";
+    std::filesystem::copy_file(*own, copy);
+    auto parent = ChildProcess::spawn(copy, {"--replace-self-then-start-helper", *spec().payload()});
+    ASSERT_TRUE(parent);
+    parent->closeInput();
+    std::string output;
+    for (std::string chunk; !(chunk = parent->readOutput(64)).empty();)
+        output += chunk;
+    ASSERT_TRUE(parent->waitForExit(20s));
+    EXPECT_EQ(parent->exitStatus(), 0);
+    EXPECT_NE(output, "0\n") << "the helper did not answer";
+    EXPECT_NE(std::stoul(output), 0u) << output;
+}
+
+TEST_F(HelperProcess, ChildWithoutAStandardErrorStillAnswers) {
+    // The shell gives way to the helper, whose parent is then this process, with descriptor 2 closed.
+    auto own = ChildProcess::ownExecutable();
+    ASSERT_TRUE(own);
+    auto child = ChildProcess::spawn(
+        "/bin/sh", {"-c", "exec \"$0\" --virtual-helper \"$1\" 2>&-", *own, *spec().payload()});
+    ASSERT_TRUE(child);
+    EXPECT_EQ(child->readOutput(4).size(), 4u);
+    child->closeInput();
+    ASSERT_TRUE(child->waitForExit(10s));
+    EXPECT_EQ(child->exitStatus(), kExitDone);
+}
+
+TEST_F(HelperProcess, TheReplyIsTheDisplayIDInLittleEndianOrder) {
+    // The child writes the ID it was given, least significant byte first.
+    auto child = ChildProcess::spawn(ChildProcess::runningExecutable(),
+                                     {std::string(VirtualDisplayHelper::helperArgument), *spec().payload()});
+    ASSERT_TRUE(child);
+    auto reply = child->readOutput(4);
+    ASSERT_EQ(reply.size(), 4u);
+    auto before = online();
+    std::vector<DisplayID> ours;
+    std::ranges::copy_if(before, std::back_inserter(ours),
+                         [&](DisplayID d) { return client->vendorNumber(d) == 0x5645u; });
+    ASSERT_EQ(ours.size(), 1u);
+    const DisplayID id = ours[0];
+    ASSERT_NE(id & 0xFF, id >> 24); // an ID that reads differently in the other order
+    EXPECT_EQ(reply, std::string({char(id), char(id >> 8), char(id >> 16), char(id >> 24)}));
+    child->closeInput();
+    ASSERT_TRUE(child->waitForExit(10s));
+
+    // The parent reads the bytes 05 00 00 00 as display 5.
+    auto fake = dir + "/fake-helper";
+    {
+        std::ofstream script(fake);
+        script << "#!/bin/sh\nprintf '\\005\\000\\000\\000'\nexec cat >/dev/null\n";
+    }
+    std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
+    EXPECT_EQ(start(spec(), fake), 5u);
 }
 
 TEST_F(HelperProcess, ChildThatNeverAnswersIsEndedAfterFourSeconds) {

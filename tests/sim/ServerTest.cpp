@@ -114,6 +114,7 @@ TEST_F(ServedWorld, ClientAnswersEveryQueryAsTheWorldDoes) {
         EXPECT_EQ(a.rotation(d), b.rotation(d));
         EXPECT_EQ(a.uuid(d), b.uuid(d));
         EXPECT_EQ(a.colorSpaceICCData(d), b.colorSpaceICCData(d));
+        EXPECT_EQ(client->displayProfileData(d), local->displayProfileData(d));
         EXPECT_EQ(client->outputModeCount(d, 10), local->outputModeCount(d, 10));
         EXPECT_TRUE(client->outputModes(d, 10, 8) == local->outputModes(d, 10, 8));
         if (auto u = b.uuid(d)) {

@@ -256,3 +256,43 @@ TEST_F(Profiles, AStaleCopyIsRewrittenAndAFailedWriteKeepsTheOldFile) {
 }
 
 } // namespace
+
+namespace {
+// Two monitors whose colour spaces give no ICC data: one with a device profile, one without any.
+constexpr std::string_view kNoColorSpaceData = R"({"displays": [
+  {"id": 1, "uuid": "11111111-0000-4000-8000-000000000001", "name": "Left", "vendor": 1, "model": 2,
+   "serial": 3, "sizeInMillimeters": [600, 340], "origin": {"x": 0, "y": 0}, "currentMode": 1,
+   "colorSpaceICC": false,
+   "primaries": {"red": {"x": 0.68, "y": 0.32}, "green": {"x": 0.265, "y": 0.69},
+                 "blue": {"x": 0.15, "y": 0.06}, "white": {"x": 0.3127, "y": 0.329}},
+   "modes": [{"ioModeID": 1, "width": 2560, "height": 1440, "pixelWidth": 2560, "pixelHeight": 1440,
+              "refreshRate": 60, "native": true}]},
+  {"id": 2, "uuid": "22222222-0000-4000-8000-000000000002", "name": "Right", "vendor": 4, "model": 5,
+   "serial": 6, "sizeInMillimeters": [600, 340], "origin": {"x": 2560, "y": 0}, "currentMode": 1,
+   "colorSpaceICC": false, "factoryProfile": false,
+   "modes": [{"ioModeID": 1, "width": 2560, "height": 1440, "pixelWidth": 2560, "pixelHeight": 1440,
+              "refreshRate": 60, "native": true}]}
+]})";
+} // namespace
+
+class DeviceProfiles : public VirtualFixture {
+public:
+    DeviceProfiles() : VirtualFixture(worldFrom(kNoColorSpaceData)) {}
+};
+
+TEST_F(DeviceProfiles, AColourSpaceWithoutICCDataFallsBackToTheDeviceProfile) {
+    ASSERT_FALSE(system.displays->colorSpaceICCData(1));
+    auto copy = MirrorColorProfile::make(system, physical(1), profiles());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->data, system.colorProfiles->displayProfileData(1));
+    auto primaries = ICC::primaries(copy->data);
+    ASSERT_TRUE(primaries);
+    EXPECT_NEAR(primaries->red.x, 0.68, 2e-3);
+    // Neither source: no profile.
+    EXPECT_FALSE(system.colorProfiles->displayProfileData(2));
+    EXPECT_FALSE(MirrorColorProfile::make(system, physical(2), profiles()));
+    // Without the colour-profile service there is no second source either.
+    platform::Platform withoutProfiles = system;
+    withoutProfiles.colorProfiles = nullptr;
+    EXPECT_FALSE(MirrorColorProfile::make(withoutProfiles, physical(1), profiles()));
+}

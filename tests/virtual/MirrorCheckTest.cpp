@@ -61,6 +61,48 @@ TEST_F(Check, ARungOffTheLadderFailsAfterTheRestoreWait) {
     EXPECT_EQ(endedAt, seconds(1));
 }
 
+TEST_F(Check, AMonitorLeftChangedAfterTheTeardownFailsTheCheck) {
+    // Between the teardown (0.6 s) and the verdict (1.6 s) another process changes what the
+    // teardown gave back: the check reports what it finds and fails.
+    auto other = world->connect("other");
+    auto sabotage = [&](const std::function<void(platform::ConfigRef)>& change) {
+        scheduler.after(seconds(1), [&, change] {
+            auto& displays = *other->platform().displays;
+            auto c = displays.beginConfiguration().value();
+            change(c);
+            ASSERT_EQ(displays.completeConfiguration(c, platform::ConfigureOption::forSession), 0);
+        });
+    };
+    auto& displays = *other->platform().displays;
+    struct Case {
+        const char* what;
+        std::function<void(platform::ConfigRef)> change;
+        const char* restored;
+    } cases[] = {
+        {"another mode",
+         [&](platform::ConfigRef c) {
+             ASSERT_EQ(displays.configureDisplayWithDisplayMode(c, kCorvid, modeWithID(kCorvid, 14)), 0);
+         },
+         "restored 1920x1080 -> 1920x1080 @ 60.0 Hz; mirror=0"},
+        {"a mirror",
+         [&](platform::ConfigRef c) {
+             ASSERT_EQ(displays.configureDisplayMirrorOfDisplay(c, kCorvid, kHalvard), 0);
+         },
+         "; mirror=3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        out.str("");
+        status.reset();
+        sabotage(c.change);
+        auto lines = run(kCorvid, {1920, 1080});
+        ASSERT_EQ(lines.size(), 5u) << out.str();
+        EXPECT_EQ(lines[1], "enable: success(()) after 0.6 s");
+        EXPECT_TRUE(lines[4].ends_with(c.restored)) << lines[4];
+        EXPECT_EQ(status, 1);
+    }
+}
+
 TEST_F(Check, BuiltInUnknownAndMirroredDisplaysEndAtOnceWithoutOutput) {
     for (platform::DisplayID id : {kBuiltin, platform::DisplayID{99}}) {
         status.reset();

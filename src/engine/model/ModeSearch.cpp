@@ -11,6 +11,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "core/Decimal.h"
+
 namespace veluna::ModeSearch {
 
 namespace {
@@ -113,11 +115,8 @@ std::optional<double> readNumber(const Text& t) {
         if (digits() == 0) return std::nullopt;
     }
     if (i != n) return std::nullopt;
-    auto s = unsignedAscii(t);
-    double value = 0;
-    auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), value);
-    if (ec != std::errc() || end != s->data() + s->size()) return std::nullopt; // also out of range
-    return value;
+    // Beyond the range of a double the value is an infinity, below it zero: still a number.
+    return parseDouble(*unsignedAscii(t));
 }
 
 // An optional sign and decimal digits that fit a 64-bit integer.

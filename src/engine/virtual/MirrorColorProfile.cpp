@@ -63,11 +63,15 @@ MirrorColorProfile::Fingerprint MirrorColorProfile::fingerprintOf(const platform
 
 std::optional<platform::Bytes> MirrorColorProfile::rgbProfile(const platform::Platform& system,
                                                               platform::DisplayID on) {
-    auto data = system.displays->colorSpaceICCData(on);
     // The header's data colour space (bytes 16..19) tells the model.
-    if (!data || data->size() < 20) return std::nullopt;
-    if (!std::equal(data->begin() + 16, data->begin() + 20, "RGB ")) return std::nullopt;
-    return data;
+    auto rgb = [](const std::optional<platform::Bytes>& data) {
+        return data && data->size() >= 20 && std::equal(data->begin() + 16, data->begin() + 20, "RGB ");
+    };
+    if (auto data = system.displays->colorSpaceICCData(on); rgb(data)) return data;
+    // A colour space without (RGB) ICC data: the display's device profile, when it has one.
+    if (!system.colorProfiles) return std::nullopt;
+    if (auto data = system.colorProfiles->displayProfileData(on); rgb(data)) return data;
+    return std::nullopt;
 }
 
 std::optional<MirrorColorProfile> MirrorColorProfile::make(const platform::Platform& system,

@@ -35,7 +35,8 @@ struct MirrorColorProfile {
 
     // SHA-256 of the bytes with the header's creation date (24..35) and profile ID (84..99) zeroed.
     static Fingerprint fingerprintOf(const platform::Bytes& data);
-    // The display's current profile when it describes an RGB colour space.
+    // The display's current profile when it describes an RGB colour space: its colour space's ICC
+    // data, else its device profile.
     static std::optional<platform::Bytes> rgbProfile(const platform::Platform& system,
                                                      platform::DisplayID on);
     // 8-4-4-4-12 hexadecimal digits.

@@ -102,7 +102,13 @@ void VirtualDisplayHelper::serve(const std::string& payload, const ConnectDispla
     // reply and point descriptor 1 at standard error before anything else runs, so that no stray
     // print (ours, a library's, or a process started from here) can reach the parent.
     int reply = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (reply < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) end(kExitBadPayload);
+    if (reply < 0) end(kExitBadPayload);
+    // Without a standard error (its parent's was closed), stray output goes nowhere.
+    if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0) end(kExitBadPayload);
+        ::close(null);
+    }
     // A parent that went away shows as a failed write, not as a signal.
     ::signal(SIGPIPE, SIG_IGN);
 

@@ -34,10 +34,11 @@ public:
     static constexpr Duration answerTimeout = std::chrono::seconds(4);
     static constexpr std::string_view helperArgument = "--virtual-helper";
 
-    // `executable` is the program started as the child: this program's own by default. The
-    // scheduler must outlive the helper's pending read.
+    // `executable` is the program started as the child: by default the very program this process
+    // runs, even after its file was replaced on disk. The scheduler must outlive the helper's
+    // pending read.
     static std::shared_ptr<VirtualDisplayHelper>
-    make(Scheduler& scheduler, std::optional<std::string> executable = ChildProcess::ownExecutable());
+    make(Scheduler& scheduler, std::optional<std::string> executable = ChildProcess::runningExecutable());
     ~VirtualDisplayHelper();
 
     // Launches the child for the spec and reports the new display's ID, or nothing on any failure,

@@ -17,7 +17,7 @@ private:
 } // namespace
 
 HelperLauncher::HelperLauncher(Scheduler& scheduler)
-    : HelperLauncher(scheduler, ChildProcess::ownExecutable()) {}
+    : HelperLauncher(scheduler, ChildProcess::runningExecutable()) {}
 
 HelperLauncher::HelperLauncher(Scheduler& scheduler, std::optional<std::string> executable)
     : scheduler_(scheduler), executable_(std::move(executable)) {}

@@ -31,7 +31,7 @@ template <class T> std::string inFieldOrder(const T& value) {
             out += (out.size() > 1 ? "," : "") + inFieldOrder(rung);
         return out + "]";
     } else {
-        return json::encode(value).dump();
+        return json::encodeText(value);
     }
 }
 } // namespace

@@ -25,6 +25,9 @@ public:
     // again). The file is read when it is set.
     virtual bool setCustomProfiles(const std::string& uuid,
                                    const std::map<std::string, std::optional<std::string>>& profiles) = 0;
+    // The data of the display's device profile (the custom one when set, else the factory one):
+    // there also when the display's colour space gives no ICC data. None without a profile.
+    virtual std::optional<Bytes> displayProfileData(DisplayID display) const = 0;
 };
 
 } // namespace veluna::platform

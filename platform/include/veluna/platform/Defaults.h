@@ -1,6 +1,10 @@
 #pragma once
 // The user-defaults store: one value per key, of three kinds (data, text, dictionary of data).
+// Whatever else a key or a dictionary entry holds (another program's number, date or list) is a
+// `ForeignValue`, so that every backend shows it to readers the same way: they report it, and can
+// copy it to another key unchanged before they overwrite it.
 
+#include <any>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -11,7 +15,16 @@
 namespace veluna {
 
 using Bytes = std::vector<std::uint8_t>;
-using DataDictionary = std::map<std::string, Bytes>;
+
+// A value of a kind this store does not use.
+struct ForeignValue {
+    std::string description; // what it is, for the log ("int 5")
+    std::any native;         // the backend's own form: writing the value back stores it unchanged
+    bool operator==(const ForeignValue& other) const { return description == other.description; }
+};
+
+// A dictionary of data; an entry of another kind is foreign.
+using DataDictionary = std::map<std::string, std::variant<Bytes, ForeignValue>>;
 
 inline Bytes toBytes(std::string_view text) {
     return Bytes(text.begin(), text.end());
@@ -22,7 +35,7 @@ inline std::string toString(const Bytes& bytes) {
 
 class Defaults {
 public:
-    using Value = std::variant<Bytes, std::string, DataDictionary>;
+    using Value = std::variant<Bytes, std::string, DataDictionary, ForeignValue>;
 
     virtual ~Defaults() = default;
     virtual std::optional<Value> value(const std::string& key) const = 0;
