@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/ui/ApplicationRole.h"
 #include "core/ChildProcess.h"
 #include "core/RunLoop.h"
 #include "engine/virtual/MirrorCheck.h"
@@ -129,10 +130,7 @@ Roles processRoles() {
             },
             loop);
     };
-    roles.application = [] {
-        std::fputs("veluna: the application is not built yet.\n", stderr);
-        return 1;
-    };
+    roles.application = [] { return runApplication(); };
     return roles;
 }
 
