@@ -142,7 +142,8 @@ int runApplication(const ApplicationOptions& options) {
             controller->scheduleReconcile();
             break;
         case C::quit:
-            QApplication::quit();
+            // Not quit(): that asks every window to close first, and the console only hides.
+            QApplication::exit(0);
             break;
         case C::selectLanguage:
             AppLanguage::shared().select(language);
@@ -185,7 +186,7 @@ int runApplication(const ApplicationOptions& options) {
                 using A = std::decay_t<decltype(a)>;
                 if constexpr (std::is_same_v<A, WorkspaceAction::Show>) self->controls().show();
                 if constexpr (std::is_same_v<A, WorkspaceAction::Refresh>) self->scheduleReconcile();
-                if constexpr (std::is_same_v<A, WorkspaceAction::Quit>) QApplication::quit();
+                if constexpr (std::is_same_v<A, WorkspaceAction::Quit>) QApplication::exit(0);
             },
             action.value);
         (void)controller;
