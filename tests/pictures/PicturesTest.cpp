@@ -76,8 +76,7 @@ TEST_P(Pictures, EveryWindowRendersWithoutWarnings) {
     save(console.popover(), prefix + "popover");
     save(&desk, prefix + "desk");
     EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
-    if (environment.direction == Qt::RightToLeft)
-        EXPECT_EQ(console.window()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(console.window()->layoutDirection(), environment.direction);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Pictures, ::testing::Values("en-US", "zh-Hans", "ar"),
