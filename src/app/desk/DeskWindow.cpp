@@ -84,7 +84,9 @@ void DeskWindow::layoutChildren() {
     strip_->setVisible(main != nullptr);
     if (main) {
         QRectF r = toQt(scale_.place(main->frame));
-        strip_->setGeometry(QRect(qRound(r.x()), qRound(r.y()), qRound(r.width()), kMenuBarHeight));
+        // A small pane still shows the whole menu bar: the strip may reach past its right edge.
+        int width = std::max(qRound(r.width()), strip_->sizeHint().width());
+        strip_->setGeometry(QRect(qRound(r.x()), qRound(r.y()), width, kMenuBarHeight));
         strip_->raise();
     }
     for (auto& [window, hosted] : hosted_) {

@@ -128,7 +128,9 @@ DisplayListLabel::DisplayListLabel(const DisplayWindow::Panel& panel, QWidget* p
     subtitle_->setFont(sf);
     column->addWidget(title_);
     column->addWidget(subtitle_);
-    row->addLayout(column, 1);
+    // The texts keep to the artwork's side in either direction; the rest of the row stays free.
+    row->addLayout(column);
+    row->addStretch(1);
     setPanel(panel);
 }
 
