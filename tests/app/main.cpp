@@ -10,14 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/model/AppLanguage.h"
+#include "support/ViewEnvironment.h"
 
 int main(int argc, char** argv) {
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ::setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
-    // Test discovery runs this without ctest's environment.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    auto runtime = veluna::test::prepareViewEnvironment();
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Veluna");
     QApplication::setApplicationName("Veluna");

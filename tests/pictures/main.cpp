@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/model/AppLanguage.h"
+#include "support/ViewEnvironment.h"
 
 namespace {
 QStringList warnings;
@@ -30,11 +31,7 @@ QStringList& pictureWarnings() {
 } // namespace veluna::test
 
 int main(int argc, char** argv) {
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ::setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    auto runtime = veluna::test::prepareViewEnvironment();
     qInstallMessageHandler(failOnWarnings);
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Veluna");
