@@ -18,6 +18,10 @@ struct Quiet final : StatusMenu, ConsoleWindow, ScreenPreview, PanelBuilder {
     void updateStatusItem(const std::vector<DisplayWindow::Panel>&) override {}
     void installMainMenu() override {}
     void show() override {}
+    const std::optional<DisplayWindow::ModeConfirmation>& confirmation() const override { return none; }
+    void setModeConfirmation(const std::optional<DisplayWindow::ModeConfirmation>&) override {}
+    void revealModeConfirmation() override {}
+    std::optional<DisplayWindow::ModeConfirmation> none;
     void finish(const std::optional<std::string>&) override {}
     void updateDestination() override {}
     void retitle() override {}

@@ -17,6 +17,7 @@ struct Recorder final : StatusMenu, ScreenPreview, PanelBuilder, platform::Works
     int updates = 0;
     std::map<DisplayID, NativePanelDetails> details;
     std::function<void()> wake;
+    std::optional<DisplayWindow::ModeConfirmation> confirmation;
 
     void createStatusItem() override { log.push_back("createStatusItem"); }
     void updateStatusItem(const std::vector<DisplayWindow::Panel>& panels) override {
@@ -52,6 +53,13 @@ struct Recorder final : StatusMenu, ScreenPreview, PanelBuilder, platform::Works
 struct RecordingConsole final : ConsoleWindow {
     explicit RecordingConsole(Recorder& r) : recorder(r) { recorder.log.push_back("makeControls"); }
     void show() override { recorder.log.push_back("controls.show"); }
+    const std::optional<DisplayWindow::ModeConfirmation>& confirmation() const override {
+        return recorder.confirmation;
+    }
+    void setModeConfirmation(const std::optional<DisplayWindow::ModeConfirmation>& c) override {
+        recorder.confirmation = c;
+    }
+    void revealModeConfirmation() override { recorder.log.push_back("revealModeConfirmation"); }
     Recorder& recorder;
 };
 

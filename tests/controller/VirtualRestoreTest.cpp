@@ -138,11 +138,7 @@ TEST_F(VirtualRestore, QuitRevertsThePreviewEndsSessionsAndPlacesMonitors) {
     // A mode preview on the built-in panel, pending.
     auto previous = system.displays->currentMode(kBuiltin).value();
     auto trial = modeWithID(kBuiltin, 4);
-    auto config = system.displays->beginConfiguration().value();
-    ASSERT_EQ(system.displays->configureDisplayWithDisplayMode(config, kBuiltin, trial), 0);
-    ASSERT_EQ(system.displays->completeConfiguration(config, platform::ConfigureOption::forAppOnly), 0);
-    controller->modePreview =
-        ModePreview{kBuiltin, kBuiltinUUID, scheduler.now() + seconds(15), previous, {}};
+    ASSERT_TRUE(controller->previewNativeMode(trial, physical(kBuiltin), std::nullopt));
 
     recorder.log.clear();
     auto stored = [this] {

@@ -45,6 +45,7 @@ void AppDelegate::updateControls() {
     // A rebuild starts monitor probes and may store what it reads: none of that once quitting began.
     if (terminating) return;
     services_.panels.updateControls();
+    updateModeConfirmation();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -193,47 +194,8 @@ void AppDelegate::applicationWillTerminate() {
     for (const auto& [id, session] : hidpi->sessions())
         monitors.push_back(session.physical);
     hidpi->disableAll();
-    for (const auto& monitor : monitors) {
-        auto prefs = store.prefs(monitor.uuid);
-        if (!prefs || !prefs->placement) continue;
-        if (prefs->placementOffset)
-            applyPlacement(*prefs->placement, monitor, prefs->placementReference, prefs->placementOffset);
-        else
-            applyPlacement(*prefs->placement, monitor, std::nullopt, std::nullopt);
-    }
-}
-
-void AppDelegate::finishModePreview(bool keep, bool refreshControls, bool restoreVirtual) {
-    if (!modePreview) return;
-    auto preview = std::move(*modePreview);
-    modePreview.reset();
-    if (modeTimer) modeTimer->cancel();
-    modeTimer.reset();
-    if (!keep) {
-        // The previous mode goes back together with the arranged displays' origins, for this
-        // application only, in one configuration.
-        auto& displays = *system().displays;
-        if (auto config = displays.beginConfiguration()) {
-            bool ok = displays.isOnline(preview.id) &&
-                      displays.configureDisplayWithDisplayMode(*config, preview.id, preview.previous) ==
-                          platform::kErrorSuccess;
-            for (const auto& [id, origin] : preview.origins) {
-                auto at = displayCoordinates(origin);
-                if (!ok || !at || !displays.isOnline(id)) continue;
-                ok = displays.configureDisplayOrigin(*config, id, at->first, at->second) ==
-                     platform::kErrorSuccess;
-            }
-            if (ok)
-                ok = displays.completeConfiguration(*config, platform::ConfigureOption::forAppOnly) ==
-                     platform::kErrorSuccess;
-            else
-                displays.cancelConfiguration(*config);
-            if (!ok) qCWarning(lcDisplay, "could not revert the mode preview on %u", preview.id);
-        }
-        // Turning virtual Veluna back on after a revert belongs to the native-mode switching.
-        (void)restoreVirtual;
-    }
-    if (refreshControls) reconcile();
+    for (const auto& monitor : monitors)
+        applyStoredPlacement(monitor);
 }
 
 std::string AppDelegate::message(const std::string& uuid) const {

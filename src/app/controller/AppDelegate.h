@@ -23,9 +23,12 @@
 #include "core/NotificationCenter.h"
 #include "engine/model/AppLanguage.h"
 #include "engine/model/DisplaySide.h"
+#include "engine/model/ModeInfo.h"
+#include "engine/model/ModeSignature.h"
 #include "engine/model/PhysicalDisplay.h"
 #include "engine/model/RetryBudget.h"
 #include "engine/model/Store.h"
+#include "engine/virtual/DisplayOutputColor.h"
 #include "engine/virtual/IndependentDisplays.h"
 #include "engine/virtual/VirtualHiDPI.h"
 #include "veluna/platform/Platform.h"
@@ -34,13 +37,23 @@
 
 namespace veluna {
 
-// A native mode on trial: what a revert gives back.
+// The virtual Veluna size and rate a native-mode trial turned off, to bring back on a revert.
+struct VirtualModeRestore {
+    Rung rung;
+    double refresh = 0;
+};
+
+// A native mode on trial: what a revert gives back. `original` is a value (sizes, rate and the
+// IO mode ID that configures it), never a handle into a mode list that may have changed since.
 struct ModePreview {
-    DisplayID id = 0;
-    std::string uuid;
-    TimePoint deadline{};
-    platform::DisplayMode previous;
-    std::map<DisplayID, Point> origins; // the arranged displays' origins before the change
+    PhysicalDisplay display;
+    platform::DisplayMode original;
+    std::optional<DisplayOutputColor::Format> originalOutputColor;
+    TimePoint deadline{}; // on the clock that keeps counting while the Mac sleeps
+    bool wasMain = false;
+    Store::Origins origins; // every arranged display's origin before the change
+    ModeSignature requested;
+    std::optional<VirtualModeRestore> previousVirtualMode;
 };
 
 // The current layout as the remembered-arrangement store sees it.
@@ -97,6 +110,7 @@ public:
     void resetModeRestoration(DisplayID id);
     std::vector<DisplayID> physicalDisplayIDs(const std::vector<DisplayID>& ids);
     std::vector<PhysicalDisplay> physicalExternals();
+    std::optional<PhysicalDisplay> externalWithUUID(const std::string& uuid);
     std::map<std::string, DisplayID> physicalDesktops();
     static std::map<std::string, DisplayID> physicalDesktops(const std::vector<DisplayID>& ids,
                                                              const std::set<DisplayID>& visible,
@@ -104,8 +118,24 @@ public:
     void updateControls();
     ConsoleWindow& controls();
 
-    // ---- Native mode preview (its revert at quit and in the pass) ----
+    // ---- Native modes under the keep-or-revert confirmation ----
+    static constexpr Duration modeConfirmationTime = seconds(15);
+    static constexpr Duration modeTimerInterval = seconds(0.25);
+    void selectNativeMode(const platform::DisplayMode& mode, const PhysicalDisplay& d);
+    bool previewNativeMode(const platform::DisplayMode& mode, const PhysicalDisplay& d,
+                           std::optional<VirtualModeRestore> previousVirtualMode);
+    void updateModeConfirmation();
     void finishModePreview(bool keep, bool refreshControls, bool restoreVirtual);
+    void changeRefresh(double rate, const PhysicalDisplay& d, std::optional<Rung> rung);
+    void restoreNativeModeIfNeeded(const PhysicalDisplay& d);
+    // The desktop-usable modes, the current one first among equals, one per signature, largest first.
+    static std::vector<platform::DisplayMode>
+    resolutionModes(const std::vector<platform::DisplayMode>& modes,
+                    const std::optional<platform::DisplayMode>& current);
+    // The modes of the current resolution at every refresh rate (duplicates kept).
+    static std::vector<ModeInfo> nativeRefreshModes(const std::optional<platform::DisplayMode>& current,
+                                                    const std::vector<ModeInfo>& modes,
+                                                    const std::vector<platform::DisplayMode>& refs);
 
     // ---- Virtual Veluna ----
     using EnableCompletion = std::function<void(bool)>;
@@ -131,6 +161,8 @@ public:
                std::optional<std::int64_t> offset);
     bool applyPlacement(DisplaySide side, const PhysicalDisplay& d, std::optional<std::string> reference,
                         std::optional<std::int64_t> offset);
+    // The stored side of the display, put back after its size changed.
+    void applyStoredPlacement(const PhysicalDisplay& d);
     bool applyDisplayOrigin(Point origin, DisplayID display,
                             const std::vector<DisplayWindow::Reference>& peers);
     bool makeMain(DisplayID display);
@@ -190,6 +222,9 @@ private:
     // Applies origins in one configuration completed for the session.
     bool setOrigins(const std::map<DisplayID, Point>& origins);
     bool keepsAnotherDesktop(const std::string& uuid, std::optional<DisplayID> carrierID);
+    // The revert of a preview: mode (and, when the layout is unchanged, origins) back for this
+    // application only; false when neither configuration completed.
+    bool revertModePreview(const ModePreview& preview);
 
     Services services_;
     std::unique_ptr<ConsoleWindow> controls_;

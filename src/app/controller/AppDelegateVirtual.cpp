@@ -106,12 +106,7 @@ void AppDelegate::toggleDisplay(const PhysicalDisplay& d) {
         auto original = it->second.originalMode;
         hidpi->disable(d.id);
         rememberNativeOutput(d, original);
-        if (auto prefs = store.prefs(d.uuid); prefs && prefs->placement) {
-            if (prefs->placementOffset)
-                applyPlacement(*prefs->placement, d, prefs->placementReference, prefs->placementOffset);
-            else
-                applyPlacement(*prefs->placement, d, std::nullopt, std::nullopt);
-        }
+        applyStoredPlacement(d);
         return;
     }
     enableRetries.reset(d.uuid);
@@ -126,8 +121,10 @@ void AppDelegate::selectRung(const Rung& rung, const PhysicalDisplay& d, std::op
         enableDisplay(d, rung, refresh, true, nullptr);
         return;
     }
-    // A new refresh rate needs the monitor's timing changed, which the native-mode switching does.
-    if (refresh && !sameRate(*refresh, it->second.refreshRate)) return;
+    if (refresh && !sameRate(*refresh, it->second.refreshRate)) {
+        changeRefresh(*refresh, d, rung);
+        return;
+    }
 
     const auto previous = it->second.currentRung;
     const DisplayID virtualID = it->second.virtualID;

@@ -27,6 +27,11 @@ class ConsoleWindow {
 public:
     virtual ~ConsoleWindow() = default;
     virtual void show() = 0;
+    // The pending keep-or-revert confirmation the console shows (none: no bar).
+    virtual const std::optional<DisplayWindow::ModeConfirmation>& confirmation() const = 0;
+    virtual void setModeConfirmation(const std::optional<DisplayWindow::ModeConfirmation>& confirmation) = 0;
+    // Brings the confirmation bar into view (opens the window or the popover that shows it).
+    virtual void revealModeConfirmation() = 0;
 };
 
 // The live preview of one display on another (one instance, owned by the controller).
