@@ -13,7 +13,8 @@ using namespace veluna;
 
 namespace {
 
-struct Quiet final : StatusMenu, ConsoleWindow, ScreenPreview, PanelBuilder {
+// Every part the controller publishes to, keeping what a real console would keep.
+struct Quiet final : StatusMenu, ConsoleWindow, ScreenPreview {
     void createStatusItem() override {}
     void updateStatusItem(const std::vector<DisplayWindow::Panel>&) override {}
     void installMainMenu() override {}
@@ -21,15 +22,25 @@ struct Quiet final : StatusMenu, ConsoleWindow, ScreenPreview, PanelBuilder {
     const std::optional<DisplayWindow::ModeConfirmation>& confirmation() const override { return none; }
     void setModeConfirmation(const std::optional<DisplayWindow::ModeConfirmation>&) override {}
     void revealModeConfirmation() override {}
-    std::optional<DisplayWindow::ModeConfirmation> none;
+    std::map<std::string, DisplayIdentity> identities(const std::vector<std::string>& uuids) override {
+        std::map<std::string, DisplayIdentity> out;
+        for (const auto& uuid : uuids)
+            out[uuid] = DisplayIdentity{};
+        return out;
+    }
+    void setPanels(const std::vector<DisplayWindow::Panel>& p) override { panels_ = p; }
+    const std::vector<DisplayWindow::Panel>& panels() const override { return panels_; }
+    const std::string& selectedID() const override { return selected_; }
+    void setSelectedID(const std::string& uuid) override { selected_ = uuid; }
+    void publish(const State&) override {}
+    void open(DisplayID, const std::string&, PreviewStyle, StopHandler) override {}
+    bool active() const override { return false; }
     void finish(const std::optional<std::string>&) override {}
     void updateDestination() override {}
     void retitle() override {}
-    void updateControls() override {}
-    std::optional<NativePanelDetails> nativePanelDetails(const PhysicalDisplay&) override {
-        return std::nullopt;
-    }
-    void dropNativePanelSnapshot() override {}
+    std::optional<DisplayWindow::ModeConfirmation> none;
+    std::vector<DisplayWindow::Panel> panels_;
+    std::string selected_;
 };
 
 struct NoHelpers final : VirtualDisplayLauncher {
@@ -93,7 +104,6 @@ void reconcileWithNothingToChange(benchmark::State& state) {
             .statusMenu = quiet,
             .makeControls = [] { return std::unique_ptr<ConsoleWindow>(new Quiet); },
             .preview = quiet,
-            .panels = quiet,
             .profileFolder = std::filesystem::temp_directory_path() / "veluna-bench-profiles",
             .center = &center,
         });

@@ -31,7 +31,10 @@ public:
             .statusMenu = recorder,
             .makeControls = [this] { return std::make_unique<RecordingConsole>(recorder); },
             .preview = recorder,
-            .panels = recorder,
+            .makeCheckWindow = [this] { return std::make_unique<RecordingCheck>(recorder); },
+            .displayPanel = &recorder,
+            .systemControls = &recorder,
+            .loginItem = &loginItem,
             .profileFolder = profiles(),
             .center = &center,
         });
@@ -66,6 +69,9 @@ public:
     Recorder recorder;
     Scheduler* controllerScheduler = nullptr; // another scheduler for the controller, when set
     platform::Workspace* workspace = &recorder;
+    QTemporaryDir autostart;
+    LoginItem loginItem{std::filesystem::path(autostart.path().toStdString()) / "autostart",
+                        "/opt/Veluna/veluna"};
     std::shared_ptr<AppDelegate> controller;
 };
 

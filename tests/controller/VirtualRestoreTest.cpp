@@ -100,7 +100,7 @@ TEST_F(VirtualRestore, OneEnableAtATimeAndHdrIsRefused) {
     controller->toggleDisplay(physical(kHalvard));
     EXPECT_FALSE(hasSession(kHalvard));
     EXPECT_FALSE(Store(defaults).prefs(kHalvardUUID)->enabled);
-    recorder.details[kHalvard] = NativePanelDetails{"Halvard", true, std::nullopt};
+    recorder.panelDetails[kHalvard] = NativePanelDetails{"Halvard", true, std::nullopt};
     controller->toggleDisplay(physical(kHalvard));
     EXPECT_FALSE(controller->hidpi->pending().contains(kHalvard));
     EXPECT_EQ(controller->lastErrors.at(kHalvardUUID), "HDR is active. Native macOS output is unchanged.");

@@ -77,7 +77,6 @@ TEST_F(ControllerProcess, KeepsVirtualVelunaAcrossAReplugAndGivesTheMonitorBackA
         .statusMenu = recorder,
         .makeControls = [this] { return std::make_unique<test::RecordingConsole>(recorder); },
         .preview = recorder,
-        .panels = recorder,
         .profileFolder = std::filesystem::path(profiles.path().toStdString()),
         .center = &center,
     });

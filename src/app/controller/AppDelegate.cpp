@@ -41,13 +41,6 @@ ConsoleWindow& AppDelegate::controls() {
     return *controls_;
 }
 
-void AppDelegate::updateControls() {
-    // A rebuild starts monitor probes and may store what it reads: none of that once quitting began.
-    if (terminating) return;
-    services_.panels.updateControls();
-    updateModeConfirmation();
-}
-
 void AppDelegate::applicationDidFinishLaunching() {
     services_.statusMenu.createStatusItem();
     services_.statusMenu.updateStatusItem({});
@@ -82,7 +75,7 @@ void AppDelegate::reconfigured(std::weak_ptr<AppDelegate> controller, Scheduler&
 }
 
 void AppDelegate::displayChanged(DisplayID id, std::uint32_t flags) {
-    services_.panels.dropNativePanelSnapshot(); // on every event, the begin event included
+    nativePanelSnapshot.reset(); // on every event, the begin event included
     if (flags & kAddOrRemove) resetModeRestoration(id);
     if (flags & kConnectionChange) {
         hardware.forget(id);

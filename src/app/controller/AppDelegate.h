@@ -18,11 +18,13 @@
 #include "app/console/DisplayWindow.h"
 #include "app/controller/ControllerParts.h"
 #include "app/controller/DisplayPower.h"
+#include "app/controller/LoginItem.h"
 #include "app/hardware/HardwareState.h"
 #include "app/tools/MenuBarDesign.h"
 #include "core/NotificationCenter.h"
 #include "engine/model/AppLanguage.h"
 #include "engine/model/DisplaySide.h"
+#include "engine/model/Displays.h"
 #include "engine/model/ModeInfo.h"
 #include "engine/model/ModeSignature.h"
 #include "engine/model/PhysicalDisplay.h"
@@ -56,6 +58,13 @@ struct ModePreview {
     std::optional<VirtualModeRestore> previousVirtualMode;
 };
 
+// The display panel's answer, kept for a second while the same displays are online.
+struct NativePanelSnapshot {
+    std::set<DisplayID> displayIDs;
+    TimePoint validUntil{};
+    std::map<DisplayID, NativePanelDetails> details;
+};
+
 // The current layout as the remembered-arrangement store sees it.
 struct RememberedLayout {
     std::string key;
@@ -75,7 +84,11 @@ public:
         StatusMenu& statusMenu;
         std::function<std::unique_ptr<ConsoleWindow>()> makeControls;
         ScreenPreview& preview;
-        PanelBuilder& panels;
+        std::function<std::unique_ptr<ScreenCheck>()> makeCheckWindow;
+        DisplayPanelBridge* displayPanel = nullptr;  // none: no names, HDR or rotation from it
+        SystemControls* systemControls = nullptr;    // none: no system volume or colour toggles
+        LoginItem* loginItem = nullptr;              // none: no launch at login
+        std::string website = "https://veluna.app/"; // the product website, ending in "/"
         std::filesystem::path profileFolder = MirrorColorProfile::defaultFolder();
         NotificationCenter* center = &NotificationCenter::defaultCenter();
     };
@@ -115,8 +128,14 @@ public:
     static std::map<std::string, DisplayID> physicalDesktops(const std::vector<DisplayID>& ids,
                                                              const std::set<DisplayID>& visible,
                                                              const platform::Platform& system);
+    // ---- The console's snapshot ----
     void updateControls();
     ConsoleWindow& controls();
+    // Every display the bridge knows; `ids` (the online displays) only keys the one-second cache.
+    std::map<DisplayID, NativePanelDetails> nativePanelDetails(const std::set<DisplayID>& ids);
+    std::optional<NativePanelDetails> nativePanelDetails(DisplayID id);
+    // An enable, a refresh change, a creation, a power change or a mode preview is in flight.
+    bool isBusy() const;
 
     // ---- Native modes under the keep-or-revert confirmation ----
     static constexpr Duration modeConfirmationTime = seconds(15);
@@ -203,6 +222,7 @@ public:
     RetryBudget nativeModeRetries{3};
     std::map<DisplayID, std::string> connectedModeDisplays;
     std::map<DisplayID, std::string> appliedNativeModes;
+    std::optional<NativePanelSnapshot> nativePanelSnapshot;
     bool terminating = false;
 
     const platform::Platform& system() const { return services_.system; }
@@ -222,6 +242,13 @@ private:
     // Applies origins in one configuration completed for the session.
     bool setOrigins(const std::map<DisplayID, Point>& origins);
     bool keepsAnotherDesktop(const std::string& uuid, std::optional<DisplayID> carrierID);
+    DisplayWindow::Panel
+    describePanel(const PhysicalDisplay& display, const std::optional<platform::DisplayMode>& current,
+                  const Displays::ModesWithRefs& modes, const std::vector<platform::Screen>& screens,
+                  const std::map<DisplayID, NativePanelDetails>& details,
+                  const std::map<std::string, DisplayID>& desktops,
+                  const std::vector<DisplayWindow::Reference>& references, const std::optional<Rung>& builtin,
+                  bool busy, bool external, bool isIndependent, const std::vector<DisplayID>& known);
     // The revert of a preview: mode (and, when the layout is unchanged, origins) back for this
     // application only; false when neither configuration completed.
     bool revertModePreview(const ModePreview& preview);

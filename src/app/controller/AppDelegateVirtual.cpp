@@ -33,7 +33,7 @@ void AppDelegate::enableDisplay(const PhysicalDisplay& d, std::optional<Rung> ru
         if (auto o = prefs->origin()) origin = Point{double(o->x), double(o->y)};
 
     if (!sameConnectedDisplay(d)) return done(false);
-    if (auto details = services_.panels.nativePanelDetails(d); details && details->hdr == true) {
+    if (auto details = nativePanelDetails(d.id); details && details->hdr == true) {
         enableRetries.recordFailure(d.uuid);
         lastErrors[d.uuid] = L("此显示器当前使用 HDR，已保留 macOS 原生显示输出。");
         return done(false);
