@@ -21,21 +21,7 @@ public:
     bool trial(std::int32_t io) {
         return controller->previewNativeMode(modeWithID(kHalvard, io), physical(kHalvard), std::nullopt);
     }
-    std::optional<std::string> message(const std::string& uuid) const {
-        auto it = controller->lastErrors.find(uuid);
-        if (it == controller->lastErrors.end()) return std::nullopt;
-        return it->second;
-    }
-    void
-    completeFromOutside(const std::function<void(platform::DisplayServices&, platform::ConfigRef)>& change) {
-        auto& displays = *other->platform().displays;
-        auto config = displays.beginConfiguration().value();
-        change(displays, config);
-        ASSERT_EQ(displays.completeConfiguration(config, platform::ConfigureOption::forSession), 0);
-        world->flushEvents();
-    }
     Store store() { return Store(defaults); }
-    std::unique_ptr<sim::World::Connection> other = world->connect("settings");
 };
 
 TEST_F(NativeMode, TheCountdownRunsFifteenSecondsThenRevertsModeAndOrigins) {
@@ -80,7 +66,7 @@ TEST_F(NativeMode, KeepRemembersTheModeWhichComesBackAfterReconnection) {
     world->unplug(kHalvardUUID);
     settle();
     auto id = world->replug(kHalvardUUID).value();
-    completeFromOutside([&](auto& displays, auto config) {
+    changeFromOutside([&](auto& displays, auto config) {
         displays.configureDisplayWithDisplayMode(config, id, modeWithID(id, 20));
     });
     EXPECT_EQ(modeID(id), 20);
@@ -91,13 +77,13 @@ TEST_F(NativeMode, KeepRemembersTheModeWhichComesBackAfterReconnection) {
     controller.reset();
     app.reset();
     world->flushEvents();
-    EXPECT_EQ(other->platform().displays->currentMode(id)->ioDisplayModeID, 20);
+    EXPECT_EQ(world->currentMode(id)->ioDisplayModeID, 20);
 }
 
 TEST_F(NativeMode, KeepOnlyHoldsTheRequestedModeInTime) {
     // Pressed in time while another mode came in from outside: revert, with the message.
     ASSERT_TRUE(trial(22));
-    completeFromOutside([&](auto& displays, auto config) {
+    changeFromOutside([&](auto& displays, auto config) {
         displays.configureDisplayWithDisplayMode(config, kHalvard, modeWithID(kHalvard, 23));
     });
     controller->finishModePreview(true, true, true);
@@ -147,7 +133,7 @@ TEST_F(NativeMode, ARevertPutsOriginsBackOnlyWhileTheLayoutIsTheSame) {
     const auto halvard = bounds(kHalvard);
     ASSERT_TRUE(trial(22));
     // Made main from outside meanwhile: only the mode goes back.
-    completeFromOutside(
+    changeFromOutside(
         [&](auto& displays, auto config) { displays.configureDisplayOrigin(config, kHalvard, 0, 0); });
     ASSERT_TRUE(system.displays->isMain(kHalvard));
     controller->finishModePreview(false, false, true);
@@ -158,7 +144,7 @@ TEST_F(NativeMode, ARevertPutsOriginsBackOnlyWhileTheLayoutIsTheSame) {
 
 TEST_F(NativeMode, TheDisplayLeavingOrMirroredEndsThePreviewUntouched) {
     ASSERT_TRUE(trial(22));
-    completeFromOutside([&](auto& displays, auto config) {
+    changeFromOutside([&](auto& displays, auto config) {
         displays.configureDisplayMirrorOfDisplay(config, kHalvard, kCorvid);
     });
     settle();

@@ -20,14 +20,6 @@ public:
             out.push_back(p.name);
         return out;
     }
-    void mirrorFromOutside(platform::DisplayID d, platform::DisplayID master) {
-        auto& displays = *other->platform().displays;
-        auto config = displays.beginConfiguration().value();
-        ASSERT_EQ(displays.configureDisplayMirrorOfDisplay(config, d, master), 0);
-        ASSERT_EQ(displays.completeConfiguration(config, platform::ConfigureOption::forSession), 0);
-        world->flushEvents();
-    }
-    std::unique_ptr<sim::World::Connection> other = world->connect("settings");
 };
 
 TEST_F(PanelBuilder, OnePanelPerDisplayInOrderWithEveryField) {

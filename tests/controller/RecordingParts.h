@@ -36,6 +36,7 @@ struct Recorder final : StatusMenu, ScreenPreview, DisplayPanelBridge, SystemCon
     // The preview and the test-pattern window.
     bool previewActive = false;
     StopHandler stop;
+    std::function<void(std::optional<std::filesystem::path>)> chosen; // the open file panel
 
     void createStatusItem() override { log.push_back("createStatusItem"); }
     void updateStatusItem(const std::vector<DisplayWindow::Panel>& p) override {
@@ -128,6 +129,11 @@ struct RecordingConsole final : ConsoleWindow {
     const std::string& selectedID() const override { return recorder.selectedID; }
     void setSelectedID(const std::string& uuid) override { recorder.selectedID = uuid; }
     void publish(const State& state) override { recorder.state = state; }
+    void chooseFile(const std::string& title, const std::vector<std::string>&,
+                    std::function<void(std::optional<std::filesystem::path>)> completion) override {
+        recorder.log.push_back("chooseFile " + title);
+        recorder.chosen = std::move(completion);
+    }
     Recorder& recorder;
 };
 

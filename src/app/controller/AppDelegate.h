@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "app/console/DisplayAction.h"
 #include "app/console/DisplayWindow.h"
+#include "app/console/WorkspaceAction.h"
 #include "app/controller/ControllerParts.h"
 #include "app/controller/DisplayPower.h"
 #include "app/controller/LoginItem.h"
@@ -85,10 +87,11 @@ public:
         std::function<std::unique_ptr<ConsoleWindow>()> makeControls;
         ScreenPreview& preview;
         std::function<std::unique_ptr<ScreenCheck>()> makeCheckWindow;
-        DisplayPanelBridge* displayPanel = nullptr;  // none: no names, HDR or rotation from it
-        SystemControls* systemControls = nullptr;    // none: no system volume or colour toggles
-        LoginItem* loginItem = nullptr;              // none: no launch at login
-        std::string website = "https://veluna.app/"; // the product website, ending in "/"
+        DisplayPanelBridge* displayPanel = nullptr; // none: no names, HDR or rotation from it
+        SystemControls* systemControls = nullptr;   // none: no system volume or colour toggles
+        LoginItem* loginItem = nullptr;             // none: no launch at login
+        std::string website;                        // the product website's address, ending in "/"
+        std::function<void()> terminate;            // asks the application to quit
         std::filesystem::path profileFolder = MirrorColorProfile::defaultFolder();
         NotificationCenter* center = &NotificationCenter::defaultCenter();
     };
@@ -136,6 +139,21 @@ public:
     std::optional<NativePanelDetails> nativePanelDetails(DisplayID id);
     // An enable, a refresh change, a creation, a power change or a mode preview is in flight.
     bool isBusy() const;
+
+    // ---- The console's intents ----
+    void perform(const DisplayAction& action, const PhysicalDisplay& d);
+    void perform(const WorkspaceAction& action);
+    ScreenCheck& checkWindow();
+    void chooseProfile(const PhysicalDisplay& d, DisplayID target);
+    // None: back to the display's default profile.
+    void applyProfile(const std::optional<std::filesystem::path>& file, DisplayID target,
+                      const PhysicalDisplay& d);
+    void startPreview(const PhysicalDisplay& d, DisplayID source, PreviewStyle style);
+    void openSettings(const std::string& pane);
+
+    // ---- Monitor levels and controls ----
+    void setLevel(LevelKind kind, double value, bool final, const PhysicalDisplay& d, DisplayID target);
+    void writeMonitor(MonitorControl control, std::uint16_t value, const PhysicalDisplay& d);
 
     // ---- Native modes under the keep-or-revert confirmation ----
     static constexpr Duration modeConfirmationTime = seconds(15);
@@ -252,9 +270,12 @@ private:
     // The revert of a preview: mode (and, when the layout is unchanged, origins) back for this
     // application only; false when neither configuration completed.
     bool revertModePreview(const ModePreview& preview);
+    // Mirroring of the display's picture; true when the panels are to be published again.
+    bool mirror(const PhysicalDisplay& d, DisplayID master, bool hasSession, DisplayID shown);
 
     Services services_;
     std::unique_ptr<ConsoleWindow> controls_;
+    std::unique_ptr<ScreenCheck> checkWindow_;
     std::optional<platform::CallbackToken> reconfiguration_;
     std::optional<platform::ObserverToken> wake_;
     NotificationCenter::Token languageObserver_, localeObserver_;

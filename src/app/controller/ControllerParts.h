@@ -5,6 +5,7 @@
 // Each is a small interface so that the controller can be driven and observed without widgets.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -56,6 +57,10 @@ public:
     virtual const std::string& selectedID() const = 0;
     virtual void setSelectedID(const std::string& uuid) = 0;
     virtual void publish(const State& state) = 0;
+    // Lets the user pick a file with one of the extensions (a panel that does not block); the
+    // completion runs on the main thread with the file, or none when the user cancelled.
+    virtual void chooseFile(const std::string& title, const std::vector<std::string>& extensions,
+                            std::function<void(std::optional<std::filesystem::path>)> completion) = 0;
 };
 
 // The live preview of one display on another (one instance, owned by the controller).
