@@ -105,7 +105,7 @@ void reconcileWithNothingToChange(benchmark::State& state) {
             .launcher = launcher,
             .language = language,
             .statusMenu = quiet,
-            .makeControls = [] { return std::unique_ptr<ConsoleWindow>(new Quiet); },
+            .makeControls = [](ConsoleOutlets) { return std::unique_ptr<ConsoleWindow>(new Quiet); },
             .preview = quiet,
             .profileFolder = std::filesystem::temp_directory_path() / "veluna-bench-profiles",
             .center = &center,

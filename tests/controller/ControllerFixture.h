@@ -29,7 +29,10 @@ public:
             .language = language,
             .workspace = workspace,
             .statusMenu = recorder,
-            .makeControls = [this] { return std::make_unique<RecordingConsole>(recorder); },
+            .makeControls =
+                [this](ConsoleOutlets o) {
+                    return std::make_unique<RecordingConsole>(recorder, std::move(o));
+                },
             .preview = recorder,
             .makeCheckWindow = [this] { return std::make_unique<RecordingCheck>(recorder); },
             .displayPanel = &recorder,

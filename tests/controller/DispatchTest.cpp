@@ -143,8 +143,8 @@ TEST_F(Dispatch, ColourProfilesAreCheckedBeforeTheyAreRegistered) {
         recorder.chosen(k.path);
         auto registered = DisplayColorProfile::registeredProfiles(system, kHalvard).value();
         EXPECT_EQ(registered.custom == k.path.string(), k.valid);
-        EXPECT_EQ(message(kHalvardUUID).has_value(), !k.valid);
-        if (!k.valid) EXPECT_EQ(message(kHalvardUUID), "Choose a valid RGB ICC profile.");
+        EXPECT_EQ(message(kHalvardUUID),
+                  k.valid ? std::nullopt : std::optional<std::string>("Choose a valid RGB ICC profile."));
     }
     controller->perform(act(DisplayAction::ResetProfile{}), halvard);
     EXPECT_FALSE(DisplayColorProfile::registeredProfiles(system, kHalvard)->custom);
@@ -217,9 +217,10 @@ TEST_F(Dispatch, WorkspaceActionsAndTheirNotices) {
     controller->perform(WorkspaceAction{WorkspaceAction::Refresh{}});
     EXPECT_TRUE(controller->enableRetries.allows(kCorvidUUID));
 
+    // Through the console's outlets, as every view sends them.
     recorder.log.clear();
-    controller->perform(WorkspaceAction{WorkspaceAction::SoundSettings{}});
-    controller->perform(act(DisplayAction::DisplaySettings{}), physical(kHalvard));
+    recorder.outlets.workspace(WorkspaceAction{WorkspaceAction::SoundSettings{}});
+    recorder.outlets.action(physical(kHalvard), act(DisplayAction::DisplaySettings{}));
     EXPECT_TRUE(logged("open x-apple.systempreferences:com.apple.Sound-Settings.extension"));
     EXPECT_TRUE(logged("open x-apple.systempreferences:com.apple.Displays-Settings.extension"));
 }

@@ -33,8 +33,11 @@ TEST_F(PanelBuilder, OnePanelPerDisplayInOrderWithEveryField) {
     controller->virtualDisplays.create({1280, 720}, [&](auto id) { independent = id; });
     settle();
     ASSERT_TRUE(independent);
-    controller->disconnected[kOffUUID] = DisconnectedDisplay{
-        PhysicalDisplay{.id = 9, .uuid = kOffUUID, .name = "Ostra 32"}, "Ostra 32", false, std::nullopt};
+    PhysicalDisplay remembered;
+    remembered.id = 9;
+    remembered.uuid = kOffUUID;
+    remembered.name = "Ostra 32";
+    controller->disconnected[kOffUUID] = DisconnectedDisplay{remembered, "Ostra 32", false, std::nullopt};
     controller->lastErrors[kOffUUID] = "earlier";
     recorder.panelDetails[kHalvard] = {"Halvard (panel)", false, 0};
     recorder.panelDetails[kCorvid] = {std::nullopt, false, 90};

@@ -54,7 +54,6 @@ TEST_F(Reconcile, APendingModePreviewHoldsThePassUntilItsDisplayLeaves) {
     launch();
     settle();
     storePrefs(kCorvidUUID, DisplayPrefs(true, Rung{1920, 1080}));
-    auto previous = system.displays->currentMode(kHalvard).value();
     ASSERT_TRUE(controller->previewNativeMode(modeWithID(kHalvard, 21), physical(kHalvard), std::nullopt));
     const int updates = recorder.updates;
     controller->reconcile();

@@ -17,6 +17,7 @@ struct Recorder final : StatusMenu, ScreenPreview, DisplayPanelBridge, SystemCon
     std::vector<std::string> log;
     int updates = 0; // panel publications
     std::function<void()> wake;
+    ConsoleOutlets outlets; // what the console sends intents through
 
     // The console model.
     std::optional<DisplayWindow::ModeConfirmation> confirmation;
@@ -101,7 +102,10 @@ struct Recorder final : StatusMenu, ScreenPreview, DisplayPanelBridge, SystemCon
 };
 
 struct RecordingConsole final : ConsoleWindow {
-    explicit RecordingConsole(Recorder& r) : recorder(r) { recorder.log.push_back("makeControls"); }
+    RecordingConsole(Recorder& r, ConsoleOutlets o) : recorder(r) {
+        recorder.log.push_back("makeControls");
+        recorder.outlets = std::move(o);
+    }
     void show() override { recorder.log.push_back("controls.show"); }
     const std::optional<DisplayWindow::ModeConfirmation>& confirmation() const override {
         return recorder.confirmation;

@@ -75,7 +75,10 @@ TEST_F(ControllerProcess, KeepsVirtualVelunaAcrossAReplugAndGivesTheMonitorBackA
         .language = language,
         .workspace = &recorder,
         .statusMenu = recorder,
-        .makeControls = [this] { return std::make_unique<test::RecordingConsole>(recorder); },
+        .makeControls =
+            [this](ConsoleOutlets o) {
+                return std::make_unique<test::RecordingConsole>(recorder, std::move(o));
+            },
         .preview = recorder,
         .profileFolder = std::filesystem::path(profiles.path().toStdString()),
         .center = &center,

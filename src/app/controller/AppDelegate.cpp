@@ -37,7 +37,16 @@ Task AppDelegate::weakly(std::function<void(AppDelegate&)> job) {
 }
 
 ConsoleWindow& AppDelegate::controls() {
-    if (!controls_) controls_ = services_.makeControls();
+    if (!controls_) {
+        // The outlets hold the controller weakly: the console may outlive it.
+        ConsoleOutlets outlets{[weak = weak_from_this()](const PhysicalDisplay& d, const DisplayAction& a) {
+                                   if (auto self = weak.lock()) self->perform(a, d);
+                               },
+                               [weak = weak_from_this()](const WorkspaceAction& a) {
+                                   if (auto self = weak.lock()) self->perform(a);
+                               }};
+        controls_ = services_.makeControls(std::move(outlets));
+    }
     return *controls_;
 }
 

@@ -84,14 +84,14 @@ public:
         AppLanguage& language;
         platform::Workspace* workspace = nullptr; // none: no wake notifications
         StatusMenu& statusMenu;
-        std::function<std::unique_ptr<ConsoleWindow>()> makeControls;
+        std::function<std::unique_ptr<ConsoleWindow>(ConsoleOutlets)> makeControls;
         ScreenPreview& preview;
-        std::function<std::unique_ptr<ScreenCheck>()> makeCheckWindow;
+        std::function<std::unique_ptr<ScreenCheck>()> makeCheckWindow = nullptr; // none: no test patterns
         DisplayPanelBridge* displayPanel = nullptr; // none: no names, HDR or rotation from it
         SystemControls* systemControls = nullptr;   // none: no system volume or colour toggles
         LoginItem* loginItem = nullptr;             // none: no launch at login
-        std::string website;                        // the product website's address, ending in "/"
-        std::function<void()> terminate;            // asks the application to quit
+        std::string website = {};                   // the product website's address, ending in "/"
+        std::function<void()> terminate = nullptr;  // asks the application to quit
         std::filesystem::path profileFolder = MirrorColorProfile::defaultFolder();
         NotificationCenter* center = &NotificationCenter::defaultCenter();
     };
@@ -143,7 +143,8 @@ public:
     // ---- The console's intents ----
     void perform(const DisplayAction& action, const PhysicalDisplay& d);
     void perform(const WorkspaceAction& action);
-    ScreenCheck& checkWindow();
+    // The test-pattern window, made on first use; none without a way to make one.
+    ScreenCheck* checkWindow();
     void chooseProfile(const PhysicalDisplay& d, DisplayID target);
     // None: back to the display's default profile.
     void applyProfile(const std::optional<std::filesystem::path>& file, DisplayID target,

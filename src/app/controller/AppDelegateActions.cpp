@@ -33,9 +33,9 @@ std::optional<std::vector<std::uint8_t>> readCapped(const std::filesystem::path&
 
 } // namespace
 
-ScreenCheck& AppDelegate::checkWindow() {
-    if (!checkWindow_) checkWindow_ = services_.makeCheckWindow();
-    return *checkWindow_;
+ScreenCheck* AppDelegate::checkWindow() {
+    if (!checkWindow_ && services_.makeCheckWindow) checkWindow_ = services_.makeCheckWindow();
+    return checkWindow_.get();
 }
 
 void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d) {
@@ -82,9 +82,10 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
                     lastErrors[d.uuid] = L("屏幕已变化，请刷新后重试。");
                     return true;
                 }
-                checkWindow().run(
-                    Rect{{screen->frame.x, screen->frame.y}, {screen->frame.width, screen->frame.height}},
-                    a.pattern);
+                if (auto* window = checkWindow())
+                    window->run(
+                        Rect{{screen->frame.x, screen->frame.y}, {screen->frame.width, screen->frame.height}},
+                        a.pattern);
                 return false;
             },
             [&](const DisplayAction::Scaling& a) {

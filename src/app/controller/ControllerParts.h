@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "app/console/DisplayAction.h"
 #include "app/console/DisplayWindow.h"
+#include "app/console/WorkspaceAction.h"
 #include "app/hardware/SystemColor.h"
 #include "app/tools/CheckPattern.h"
 #include "app/tools/PreviewStyle.h"
@@ -27,6 +29,12 @@ public:
     virtual void createStatusItem() = 0;
     virtual void updateStatusItem(const std::vector<DisplayWindow::Panel>& panels) = 0;
     virtual void installMainMenu() = 0;
+};
+
+// The two outlets the console sends every intent through.
+struct ConsoleOutlets {
+    std::function<void(const PhysicalDisplay&, const DisplayAction&)> action;
+    std::function<void(const WorkspaceAction&)> workspace;
 };
 
 // The console window with its model: what the controller publishes and what the model owns.
