@@ -11,7 +11,7 @@ TEST_F(Controller, LaunchRunsItsStepsInOrderAndReconcilesHalfASecondLater) {
     launch();
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"createStatusItem", "updateStatusItem 0", "observeWake",
                                                       "installMainMenu", "makeControls", "updateControls",
-                                                      "controls.show"}));
+                                                      "updateStatusItem 3", "controls.show"}));
     scheduler.advance(seconds(0.49));
     EXPECT_EQ(recorder.updates, 1);
     scheduler.advance(seconds(0.01));
@@ -104,8 +104,8 @@ TEST_F(Controller, WakeAndLanguageChanges) {
 
     recorder.log.clear();
     language.select("de");
-    EXPECT_EQ(recorder.log,
-              (std::vector<std::string>{"installMainMenu", "preview.retitle", "updateControls"}));
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"installMainMenu", "preview.retitle", "updateControls",
+                                                      "updateStatusItem 3"}));
 }
 
 TEST_F(Controller, PhysicalDesktopsNameTheDesktopEachPhysicalDisplayShows) {

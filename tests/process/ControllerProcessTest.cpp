@@ -74,9 +74,11 @@ TEST_F(ControllerProcess, KeepsVirtualVelunaAcrossAReplugAndGivesTheMonitorBackA
         .language = language,
         .workspace = &recorder,
         .statusMenu = recorder,
-        .makeControls = [this] { return std::make_unique<test::RecordingConsole>(recorder); },
+        .makeControls =
+            [this](ConsoleOutlets o) {
+                return std::make_unique<test::RecordingConsole>(recorder, std::move(o));
+            },
         .preview = recorder,
-        .panels = recorder,
         .profileFolder = profiles.path(),
         .center = &center,
     });

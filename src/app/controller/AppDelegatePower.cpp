@@ -46,8 +46,8 @@ void AppDelegate::setDisplayEnabled(bool on, const std::string& uuid, bool recov
             updateControls();
             return;
         }
-        auto details = services_.panels.nativePanelDetails(*described);
-        auto name = details && !details->name.empty() ? details->name : described->name;
+        auto details = nativePanelDetails(*id);
+        auto name = details && details->name ? *details->name : described->name;
         disconnected[uuid] =
             DisconnectedDisplay{*described, name, system().displays->isBuiltin(*id), hardwareID};
         saveDisconnectedDisplays();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "veluna/platform/VirtualDisplays.h"
 
@@ -22,6 +23,11 @@ inline constexpr std::size_t maxProfileBytes = 16 * 1024 * 1024;
 // The primaries and white point, adapted back through the profile's chromatic adaptation when it
 // has one; none for anything that is not a well-formed RGB colourant set.
 std::optional<Primaries> primaries(std::span<const std::uint8_t> fromICC);
+
+// A well-framed profile (header, signature, tag table inside the file) of the RGB colour space.
+bool isRGBProfile(std::span<const std::uint8_t> bytes);
+// The profile's description text; none without one.
+std::optional<std::string> description(std::span<const std::uint8_t> bytes);
 
 // The big-endian unsigned 32-bit number at `offset`; none when it does not fit.
 std::optional<std::uint32_t> uint32(std::span<const std::uint8_t> bytes, std::uint64_t offset);
