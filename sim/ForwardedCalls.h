@@ -52,7 +52,16 @@
     X(createVirtualDisplay)                                                                                  \
     X(applySettings)                                                                                         \
     X(removeVirtualDisplay)                                                                                  \
-    X(setCustomProfiles)
+    X(setCustomProfiles)                                                                                     \
+    X(matchingServices)                                                                                      \
+    X(registryProperty)                                                                                      \
+    X(registryPath)                                                                                          \
+    X(createAVService)                                                                                       \
+    X(releaseAVService)                                                                                      \
+    X(writeI2C)                                                                                              \
+    X(readI2C)                                                                                               \
+    X(getBrightness)                                                                                         \
+    X(setBrightness)
 
 namespace veluna::sim::wire {
 

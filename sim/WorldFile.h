@@ -78,6 +78,42 @@ struct PrimariesSpec {
     }
 };
 
+// One VCP feature a monitor answers over DDC/CI.
+struct VcpSpec {
+    std::uint8_t code = 0;
+    std::uint16_t current = 0;
+    std::uint16_t maximum = 0;
+    static constexpr auto jsonFields() {
+        using T = VcpSpec;
+        return std::tuple{json::field("code", &T::code), json::field("current", &T::current),
+                          json::field("maximum", &T::maximum)};
+    }
+};
+
+// A written value the monitor keeps as another (a colour preset it maps).
+struct VcpMapSpec {
+    std::uint8_t code = 0;
+    std::uint16_t from = 0;
+    std::uint16_t to = 0;
+    static constexpr auto jsonFields() {
+        using T = VcpMapSpec;
+        return std::tuple{json::field("code", &T::code), json::field("from", &T::from),
+                          json::field("to", &T::to)};
+    }
+};
+
+// A monitor that speaks DDC/CI.
+struct DDCSpec {
+    std::vector<VcpSpec> vcp;
+    std::optional<std::vector<VcpMapSpec>> mapped;
+    std::optional<bool> silentAfterInput; // stops answering once its input is switched
+    static constexpr auto jsonFields() {
+        using T = DDCSpec;
+        return std::tuple{json::field("vcp", &T::vcp), json::field("mapped", &T::mapped),
+                          json::field("silentAfterInput", &T::silentAfterInput)};
+    }
+};
+
 struct DisplaySpec {
     platform::DisplayID id = 0;
     std::string uuid;
@@ -98,6 +134,8 @@ struct DisplaySpec {
     std::optional<std::int32_t> activeOutputFormat;
     std::optional<PrimariesSpec> primaries; // of the factory profile; sRGB when absent
     std::optional<bool> factoryProfile;     // default true; false: the display has no profile
+    std::optional<DDCSpec> ddc;             // none: the monitor does not speak DDC/CI
+    std::optional<double> brightness;       // the system's own brightness control (built in: 0.8)
 
     static constexpr auto jsonFields() {
         using T = DisplaySpec;
@@ -119,7 +157,9 @@ struct DisplaySpec {
                           json::field("outputFormats", &T::outputFormats),
                           json::field("activeOutputFormat", &T::activeOutputFormat),
                           json::field("primaries", &T::primaries),
-                          json::field("factoryProfile", &T::factoryProfile)};
+                          json::field("factoryProfile", &T::factoryProfile),
+                          json::field("ddc", &T::ddc),
+                          json::field("brightness", &T::brightness)};
     }
 };
 

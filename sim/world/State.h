@@ -4,16 +4,18 @@
 
 #include "sim/world/ColorRegistry.h"
 #include "sim/world/Configurations.h"
+#include "sim/world/DDCBus.h"
 #include "sim/world/DisplayTable.h"
 #include "sim/world/Faults.h"
 #include "sim/world/Power.h"
+#include "sim/world/Registry.h"
 #include "sim/world/UndoLedger.h"
 #include "sim/world/VirtualDisplayTable.h"
 
 namespace veluna::sim::world {
 
 struct State {
-    explicit State(const WorldSpec& spec) : desk(spec) {
+    explicit State(const WorldSpec& spec) : desk(spec), registry(spec), bus(spec) {
         for (const auto& d : desk.records())
             colours.enrol(d);
     }
@@ -25,6 +27,8 @@ struct State {
     ColorRegistry colours;
     Power power;
     Faults faults;
+    Registry registry;
+    DDCBus bus;
     Identity nextIdentity = 1;
 };
 

@@ -5,7 +5,9 @@
 #include "veluna/platform/ColorProfiles.h"
 #include "veluna/platform/DisplayList.h"
 #include "veluna/platform/DisplayServices.h"
+#include "veluna/platform/MonitorBus.h"
 #include "veluna/platform/OutputFormats.h"
+#include "veluna/platform/PanelBrightness.h"
 #include "veluna/platform/Screens.h"
 #include "veluna/platform/VirtualDisplays.h"
 
@@ -17,7 +19,9 @@ struct Platform {
     VirtualDisplays* virtualDisplays = nullptr;
     OutputFormats* outputFormats = nullptr; // absent without the private display library
     ColorProfiles* colorProfiles = nullptr;
-    DisplayList* displayList = nullptr; // absent without the private display library
+    DisplayList* displayList = nullptr;    // absent without the private display library
+    MonitorBus* monitorBus = nullptr;      // absent without the AV-service symbols
+    PanelBrightness* brightness = nullptr; // absent without the display-services library
 };
 
 // One object that provides every service at once (a process's view of the simulated system).
@@ -26,9 +30,11 @@ class AllServices : public DisplayServices,
                     public VirtualDisplays,
                     public OutputFormats,
                     public ColorProfiles,
-                    public DisplayList {
+                    public DisplayList,
+                    public MonitorBus,
+                    public PanelBrightness {
 public:
-    Platform platform() { return {this, this, this, this, this, this}; }
+    Platform platform() { return {this, this, this, this, this, this, this, this}; }
 };
 
 } // namespace veluna::platform
