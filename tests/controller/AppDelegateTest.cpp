@@ -60,8 +60,8 @@ TEST_F(Controller, FlagsDecideWhatACallbackForgets) {
             c.enableRetries.recordFailure(kHalvardUUID);
         c.needsOutputColorCheck = {kHalvard};
         c.appliedNativeModes = {{kHalvard, kHalvardUUID}};
-        c.hardware.hardware = {{kHalvardUUID, HardwareSnapshot{kHalvard, "t", {}}},
-                               {kCorvidUUID, HardwareSnapshot{kCorvid, "u", {}}}};
+        c.hardware.setHardware({{kHalvardUUID, HardwareSnapshot{.id = kHalvard, .ticket = "t"}},
+                                {kCorvidUUID, HardwareSnapshot{.id = kCorvid, .ticket = "u"}}});
         c.hardware.probing = {{kHalvardUUID, HardwareProbe{kHalvard, "t"}}};
         c.lastArrangedSet = {kHalvardUUID};
         AppDelegate::reconfigured(controller, scheduler, kHalvard, k.flags);
@@ -71,10 +71,10 @@ TEST_F(Controller, FlagsDecideWhatACallbackForgets) {
         EXPECT_EQ(c.enableRetries.allows(kHalvardUUID), k.resetsRestore);
         EXPECT_EQ(c.needsOutputColorCheck.empty(), k.resetsRestore);
         EXPECT_EQ(c.appliedNativeModes.empty(), k.resetsRestore);
-        EXPECT_EQ(c.hardware.hardware.size(), k.dropsHardware ? 1u : 2u);
+        EXPECT_EQ(c.hardware.hardware().size(), k.dropsHardware ? 1u : 2u);
         EXPECT_EQ(c.hardware.probing.empty(), k.dropsHardware);
         EXPECT_EQ(c.lastArrangedSet.empty(), k.dropsHardware);
-        EXPECT_TRUE(c.hardware.hardware.contains(kCorvidUUID));
+        EXPECT_TRUE(c.hardware.hardware().contains(kCorvidUUID));
         EXPECT_TRUE(c.reconcileWork);
         c.enableRetries.reset(kHalvardUUID);
     }

@@ -34,6 +34,7 @@ public:
             .panels = recorder,
             .profileFolder = profiles(),
             .center = &center,
+            .levelHUD = levelHUD,
         });
         return controller;
     }
@@ -66,6 +67,7 @@ public:
     Recorder recorder;
     Scheduler* controllerScheduler = nullptr; // another scheduler for the controller, when set
     platform::Workspace* workspace = &recorder;
+    LevelIndicator* levelHUD = nullptr;
     std::shared_ptr<AppDelegate> controller;
 };
 

@@ -11,7 +11,7 @@
 
 namespace veluna::test {
 
-inline const std::string kCorvid = "8F2D4C61-0A9B-4E37-B5C8-2D7E1F3A9B02";
+inline const std::string kCorvidMonitor = "8F2D4C61-0A9B-4E37-B5C8-2D7E1F3A9B02";
 inline constexpr platform::DisplayID kBuiltinID = 1, kCorvidID = 2, kHalvardID = 3;
 
 class BusFixture : public ::testing::Test {

@@ -109,19 +109,19 @@ TEST_F(Transport, ABadFirstReplyIsAskedAgainOnceAndNoMore) {
     for (auto fault : {DDCFault::badChecksum, DDCFault::unsupported, DDCFault::otherCode,
                        DDCFault::readStatus, DDCFault::writeStatus}) {
         world->clearI2CTraffic();
-        world->ddcFault(kCorvid, fault, 1);
+        world->ddcFault(kCorvidMonitor, fault, 1);
         EXPECT_EQ(MonitorHardware::value(MonitorControl::contrast, *service, *queue), (MonitorValue{70, 100}))
             << int(fault);
         EXPECT_EQ(writes(), 2) << int(fault);
         world->clearI2CTraffic();
-        world->ddcFault(kCorvid, fault, 2);
+        world->ddcFault(kCorvidMonitor, fault, 2);
         EXPECT_EQ(MonitorHardware::value(MonitorControl::contrast, *service, *queue), std::nullopt)
             << int(fault);
         EXPECT_EQ(writes(), 2) << int(fault);
     }
-    world->ddcFault(kCorvid, DDCFault::writeStatus, 1);
+    world->ddcFault(kCorvidMonitor, DDCFault::writeStatus, 1);
     EXPECT_FALSE(MonitorHardware::set(MonitorControl::volume, 10, *service, *queue));
-    EXPECT_EQ(world->vcp(kCorvid, 0x62)->current, 30);
+    EXPECT_EQ(world->vcp(kCorvidMonitor, 0x62)->current, 30);
 }
 
 TEST_F(Transport, AReplyIsThereOnlyOnceTheMonitorHadItsTime) {
@@ -143,7 +143,7 @@ TEST_F(Transport, UnsupportedCodesAndMonitorsWithoutDDCAnswerNothing) {
     ASSERT_TRUE(halvard); // the port is there, nobody answers on it
     EXPECT_EQ(MonitorHardware::value(MonitorControl::brightness, *halvard, *queue), std::nullopt);
     EXPECT_FALSE(MonitorHardware::set(MonitorControl::brightness, 10, *halvard, *queue));
-    world->setDDC(kCorvid, sim::DDCSpec{{{0x10, 5, 10}}, {}, {}});
+    world->setDDC(kCorvidMonitor, sim::DDCSpec{{{0x10, 5, 10}}, {}, {}});
     auto corvid = corvidService();
     EXPECT_EQ(MonitorHardware::value(MonitorControl::contrast, *corvid, *queue), std::nullopt);
     EXPECT_EQ(MonitorHardware::value(MonitorControl::brightness, *corvid, *queue), (MonitorValue{5, 10}));
@@ -155,17 +155,17 @@ TEST_F(Transport, AMonitorUnpluggedBetweenRequestAndReplyGivesNothing) {
     ASSERT_EQ(
         system.monitorBus->writeI2C(service->ref(), 0x37, 0x51, ddc::getRequest(MonitorControl::brightness)),
         0);
-    world->unplug(kCorvid);
+    world->unplug(kCorvidMonitor);
     EXPECT_FALSE(system.monitorBus->readI2C(service->ref(), 0x37, 0, 11));
     EXPECT_EQ(MonitorHardware::value(MonitorControl::brightness, *service, *queue), std::nullopt);
     // Back under a new ID it is another connection: the old service stays dead.
-    world->replug(kCorvid);
+    world->replug(kCorvidMonitor);
     EXPECT_EQ(MonitorHardware::value(MonitorControl::brightness, *service, *queue), std::nullopt);
 }
 
 class ServiceSearch : public BusFixture {
 public:
-    sim::world::RegistryNode node(std::size_t index) { return world->portNodes(kCorvid).at(index); }
+    sim::world::RegistryNode node(std::size_t index) { return world->portNodes(kCorvidMonitor).at(index); }
     static std::string renamed(std::string path, const std::string& from, const std::string& to) {
         for (auto at = path.find(from); at != std::string::npos; at = path.find(from, at + to.size()))
             path.replace(at, from.size(), to);
@@ -279,7 +279,7 @@ TEST_F(ServiceSearch, SerialZeroIsNotLookedAt) {
     world = std::make_unique<sim::World>(sim::parseWorld(text, "t").value());
     app = world->connect("app");
     system = app->platform();
-    auto fb = world->portNodes(kCorvid).at(0);
+    auto fb = world->portNodes(kCorvidMonitor).at(0);
     EXPECT_EQ(ddc::textProperty(fb.properties["EDID UUID"])->substr(0, 8), "10ACC1A0");
     fb.properties["DisplayAttributes"] = R"({"ProductAttributes":{"SerialNumber":99}})";
     world->addRegistryNode(fb);

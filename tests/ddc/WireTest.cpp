@@ -19,7 +19,7 @@ TEST(MonitorHardwareWire, AnotherProcessReadsAndWritesTheSameMonitor) {
         ASSERT_TRUE(service);
         EXPECT_EQ(served.world().openAVServices(), 1u);
         EXPECT_TRUE(MonitorHardware::set(MonitorControl::volume, 44, *service, *queue));
-        EXPECT_EQ(served.world().vcp(kCorvid, 0x62)->current, 44);
+        EXPECT_EQ(served.world().vcp(kCorvidMonitor, 0x62)->current, 44);
     }
     EXPECT_EQ(served.world().openAVServices(), 0u);
     EXPECT_NEAR(MonitorHardware::displayServicesBrightness(system, kBuiltinID).value(), 0.8, 1e-6);

@@ -19,6 +19,7 @@
 #include "app/controller/ControllerParts.h"
 #include "app/controller/DisplayPower.h"
 #include "app/hardware/HardwareState.h"
+#include "app/hardware/LevelIndicator.h"
 #include "app/tools/MenuBarDesign.h"
 #include "core/NotificationCenter.h"
 #include "engine/model/AppLanguage.h"
@@ -65,6 +66,7 @@ public:
         PanelBuilder& panels;
         std::filesystem::path profileFolder = MirrorColorProfile::defaultFolder();
         NotificationCenter* center = &NotificationCenter::defaultCenter();
+        LevelIndicator* levelHUD = nullptr; // none: no level indicator
     };
 
     // Posted on the default centre when the system's current locale changed.
@@ -149,6 +151,17 @@ public:
     std::optional<DisplayWindow::Reference> placementReference(DisplayID display,
                                                                const std::optional<std::string>& preferred);
 
+    // ---- Monitor hardware ----
+    // Before a panel rebuild: drops hardware state of displays that are not these online externals,
+    // then probes each of them that has no reading yet.
+    void updateHardware(const std::vector<PhysicalDisplay>& externals);
+    void probe(const PhysicalDisplay& d);
+    void readHardware(const PhysicalDisplay& d, const std::string& ticket,
+                      const std::vector<MonitorControl>& commands, const std::vector<double>& retryDelays);
+    void setLevel(LevelKind kind, double value, bool final, const PhysicalDisplay& d, DisplayID target);
+    void sendLatestLevel(const LevelKey& key, bool smoothBrightness);
+    void writeMonitor(MonitorControl control, std::uint16_t value, const PhysicalDisplay& d);
+
     // ---- State (main thread) ----
     MenuBarDesign statusDesign;
     Store store;
@@ -190,6 +203,14 @@ private:
     // Applies origins in one configuration completed for the session.
     bool setOrigins(const std::map<DisplayID, Point>& origins);
     bool keepsAnotherDesktop(const std::string& uuid, std::optional<DisplayID> carrierID);
+    void probeRead(const PhysicalDisplay& d, const std::string& ticket,
+                   const std::map<MonitorControl, MonitorValue>& read,
+                   const std::vector<double>& retryDelays);
+    void levelWritten(const LevelKey& key, const LevelRequest& request, std::uint16_t step, bool reaches,
+                      MonitorValue v, bool sent, std::optional<MonitorValue> readback);
+    void monitorWritten(MonitorControl control, std::uint16_t value, const PhysicalDisplay& d,
+                        const std::string& ticket, bool connected, bool ok,
+                        std::optional<MonitorValue> readback);
 
     Services services_;
     std::unique_ptr<ConsoleWindow> controls_;
