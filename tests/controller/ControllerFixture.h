@@ -31,7 +31,7 @@ public:
             .statusMenu = recorder,
             .makeControls = [this] { return std::make_unique<RecordingConsole>(recorder); },
             .preview = recorder,
-            .panels = recorder,
+            .panels = panels ? *panels : recorder,
             .profileFolder = profiles(),
             .center = &center,
             .levelHUD = levelHUD,
@@ -68,6 +68,7 @@ public:
     Scheduler* controllerScheduler = nullptr; // another scheduler for the controller, when set
     platform::Workspace* workspace = &recorder;
     LevelIndicator* levelHUD = nullptr;
+    PanelBuilder* panels = nullptr; // another panel builder, when set
     std::shared_ptr<AppDelegate> controller;
 };
 
