@@ -60,8 +60,8 @@ TEST_F(Controller, FlagsDecideWhatACallbackForgets) {
             c.enableRetries.recordFailure(kHalvardUUID);
         c.needsOutputColorCheck = {kHalvard};
         c.appliedNativeModes = {{kHalvard, kHalvardUUID}};
-        c.hardware.setHardware({{kHalvardUUID, HardwareSnapshot{.id = kHalvard, .ticket = "t"}},
-                                {kCorvidUUID, HardwareSnapshot{.id = kCorvid, .ticket = "u"}}});
+        c.hardware.setHardware({{kHalvardUUID, HardwareSnapshot{.id = kHalvard, .ticket = "t", .values = {}}},
+                                {kCorvidUUID, HardwareSnapshot{.id = kCorvid, .ticket = "u", .values = {}}}});
         c.hardware.probing = {{kHalvardUUID, HardwareProbe{kHalvard, "t"}}};
         c.lastArrangedSet = {kHalvardUUID};
         AppDelegate::reconfigured(controller, scheduler, kHalvard, k.flags);

@@ -21,8 +21,8 @@ public:
 };
 
 TEST_F(State, SameTicketKeepsTheLeaseAnotherTicketEndsIt) {
-    state.setHardware(
-        {{"A", HardwareSnapshot{.id = 1, .ticket = "t"}}, {"B", HardwareSnapshot{.id = 2, .ticket = "u"}}});
+    state.setHardware({{"A", HardwareSnapshot{.id = 1, .ticket = "t", .values = {}}},
+                       {"B", HardwareSnapshot{.id = 2, .ticket = "u", .values = {}}}});
     auto lease = state.snapshot("A")->lease;
     withLevels();
     state.setValue("A", MonitorControl::brightness, {3, 10});
@@ -33,7 +33,7 @@ TEST_F(State, SameTicketKeepsTheLeaseAnotherTicketEndsIt) {
     EXPECT_EQ(state.levelDrafts.size(), 2u);
     EXPECT_EQ(state.snapshot("A")->lease, lease);
 
-    state.store("A", HardwareSnapshot{.id = 1, .ticket = "new"});
+    state.store("A", HardwareSnapshot{.id = 1, .ticket = "new", .values = {}});
     EXPECT_FALSE(lease->isValid());
     EXPECT_FALSE(state.levelDrafts.contains(a));
     EXPECT_FALSE(state.levelRequests.contains(a));
@@ -46,9 +46,9 @@ TEST_F(State, SameTicketKeepsTheLeaseAnotherTicketEndsIt) {
 }
 
 TEST_F(State, ReconfigurationOfAnIDDropsEverySnapshotOfIt) {
-    state.setHardware({{"A", HardwareSnapshot{.id = 7, .ticket = "t"}},
-                       {"B", HardwareSnapshot{.id = 7, .ticket = "u"}},
-                       {"C", HardwareSnapshot{.id = 8, .ticket = "v"}}});
+    state.setHardware({{"A", HardwareSnapshot{.id = 7, .ticket = "t", .values = {}}},
+                       {"B", HardwareSnapshot{.id = 7, .ticket = "u", .values = {}}},
+                       {"C", HardwareSnapshot{.id = 8, .ticket = "v", .values = {}}}});
     state.probing = {{"A", {7, "t"}}, {"C", {8, "v"}}};
     state.forget(DisplayID(7));
     EXPECT_EQ(state.hardware().size(), 1u);
@@ -56,8 +56,8 @@ TEST_F(State, ReconfigurationOfAnIDDropsEverySnapshotOfIt) {
 }
 
 TEST_F(State, PruningKeepsOnlyWhatTheOnlineExternalsStillAre) {
-    state.setHardware(
-        {{"A", HardwareSnapshot{.id = 1, .ticket = "t"}}, {"B", HardwareSnapshot{.id = 2, .ticket = "u"}}});
+    state.setHardware({{"A", HardwareSnapshot{.id = 1, .ticket = "t", .values = {}}},
+                       {"B", HardwareSnapshot{.id = 2, .ticket = "u", .values = {}}}});
     state.probing = {{"A", {1, "t"}}, {"B", {9, "x"}}};
     withLevels();
     state.levelRequests[a].ticket = "old";

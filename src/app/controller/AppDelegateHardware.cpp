@@ -109,7 +109,7 @@ void AppDelegate::probeRead(const PhysicalDisplay& d, const std::string& ticket,
         hardware.probing.erase(probe);
         return;
     }
-    HardwareSnapshot snapshot{.id = d.id, .ticket = ticket};
+    HardwareSnapshot snapshot{.id = d.id, .ticket = ticket, .values = {}};
     if (const auto* s = hardware.snapshot(d.uuid); s && s->id == d.id) snapshot = *s;
     for (const auto& [control, value] : read)
         snapshot.values[control] = value;
