@@ -355,6 +355,39 @@ std::vector<LibrarySpec> Client::libraries() const {
     return VELUNA_FORWARD(libraries);
 }
 
+// MonitorBus
+std::vector<platform::RegistryEntry> Client::matchingServices(const std::string& className) const {
+    return VELUNA_FORWARD(matchingServices, className);
+}
+std::optional<std::string> Client::property(platform::RegistryEntry e, const std::string& key) const {
+    return VELUNA_FORWARD(registryProperty, e, key);
+}
+std::optional<std::string> Client::path(platform::RegistryEntry e, const std::string& plane) const {
+    return VELUNA_FORWARD(registryPath, e, plane);
+}
+platform::AVServiceRef Client::createAVService(platform::RegistryEntry e) {
+    return VELUNA_FORWARD(createAVService, e);
+}
+void Client::releaseAVService(platform::AVServiceRef s) {
+    VELUNA_FORWARD(releaseAVService, s);
+}
+platform::IOReturn Client::writeI2C(platform::AVServiceRef s, std::uint32_t chip, std::uint32_t address,
+                                    const platform::Bytes& bytes) {
+    return VELUNA_FORWARD(writeI2C, s, chip, address, bytes);
+}
+std::expected<platform::Bytes, platform::IOReturn>
+Client::readI2C(platform::AVServiceRef s, std::uint32_t chip, std::uint32_t offset, std::uint32_t length) {
+    return VELUNA_FORWARD(readI2C, s, chip, offset, length);
+}
+
+// PanelBrightness
+std::expected<float, std::int32_t> Client::getBrightness(DisplayID d) const {
+    return VELUNA_FORWARD(getBrightness, d);
+}
+std::int32_t Client::setBrightness(DisplayID d, float level) {
+    return VELUNA_FORWARD(setBrightness, d, level);
+}
+
 #undef VELUNA_FORWARD
 
 // ---------------------------------------------------------------- starting the shared server

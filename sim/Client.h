@@ -115,6 +115,21 @@ public:
 
     // What this process's object runtime offers (the world's description).
     std::vector<LibrarySpec> libraries() const;
+    // MonitorBus
+    std::vector<platform::RegistryEntry> matchingServices(const std::string& className) const override;
+    std::optional<std::string> property(platform::RegistryEntry e, const std::string& key) const override;
+    std::optional<std::string> path(platform::RegistryEntry e, const std::string& plane) const override;
+    platform::AVServiceRef createAVService(platform::RegistryEntry e) override;
+    void releaseAVService(platform::AVServiceRef s) override;
+    platform::IOReturn writeI2C(platform::AVServiceRef s, std::uint32_t chip, std::uint32_t address,
+                                const platform::Bytes& bytes) override;
+    std::expected<platform::Bytes, platform::IOReturn> readI2C(platform::AVServiceRef s, std::uint32_t chip,
+                                                               std::uint32_t offset,
+                                                               std::uint32_t length) override;
+
+    // PanelBrightness
+    std::expected<float, std::int32_t> getBrightness(DisplayID d) const override;
+    std::int32_t setBrightness(DisplayID d, float level) override;
 
 private:
     Client(int fd, PeerCredentials server, std::chrono::milliseconds replyDeadline);

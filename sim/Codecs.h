@@ -25,6 +25,16 @@ template <> struct Codec<platform::ConfigureOption> {
     }
 };
 
+// A level of the system's brightness control; what is not a number does not travel.
+template <> struct Codec<float> {
+    static Json encode(float value) { return double(value); }
+    static Decoded<float> decode(const Json& j, const std::string& path, const Options& o) {
+        auto v = Codec<double>::decode(j, path, o);
+        if (!v) return std::unexpected(v.error());
+        return static_cast<float>(*v);
+    }
+};
+
 // Bytes travel only between a client and the server; nothing else gives them a JSON form.
 template <> struct Codec<platform::Bytes> {
     static Json encode(const platform::Bytes& value) { return base64::encode(value); }

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "sim/WorldFile.h"
+#include "sim/world/DDCBus.h"
+#include "sim/world/Registry.h"
 #include "sim/world/Step.h"
 #include "veluna/platform/Platform.h"
 #include "veluna/platform/Scheduler.h"
@@ -91,6 +93,10 @@ public:
     platform::AdaptationState adaptation(platform::Adaptation which) const;
     std::optional<platform::PanelState> displayPanel(DisplayID d) const;
     std::optional<platform::Bytes> displayProfileData(DisplayID d) const;
+    std::vector<platform::RegistryEntry> matchingServices(const std::string& className) const;
+    std::optional<std::string> registryProperty(platform::RegistryEntry entry, const std::string& key) const;
+    std::optional<std::string> registryPath(platform::RegistryEntry entry, const std::string& plane) const;
+    std::expected<float, std::int32_t> getBrightness(DisplayID d) const;
 
     // ---- Calls made by one identity ----
     std::expected<ConfigRef, ErrorCode> beginConfiguration(Identity who);
@@ -115,6 +121,14 @@ public:
     bool setAdaptation(Identity who, platform::Adaptation which, bool enabled);
     bool setPreferHDRModes(Identity who, DisplayID d, bool on);
     bool setPanelOrientation(Identity who, DisplayID d, std::int32_t degrees);
+    platform::AVServiceRef createAVService(Identity who, platform::RegistryEntry entry);
+    bool releaseAVService(Identity who, platform::AVServiceRef service);
+    platform::IOReturn writeI2C(Identity who, platform::AVServiceRef service, std::uint32_t chip,
+                                std::uint32_t dataAddress, const platform::Bytes& bytes);
+    std::expected<platform::Bytes, platform::IOReturn> readI2C(Identity who, platform::AVServiceRef service,
+                                                               std::uint32_t chip, std::uint32_t offset,
+                                                               std::uint32_t length);
+    std::int32_t setBrightness(Identity who, DisplayID d, float level);
     // The identity ended: undo its app-only changes, remove its virtual displays.
     void disconnect(Identity who);
 
@@ -142,6 +156,25 @@ public:
     void setRotation(const std::string& uuid, double degrees);
     // The appearance theme stays as it is when asked to switch.
     void refuseAppearanceChanges(bool on);
+    // ---- Monitor hardware (tests)
+    // The clock monitors answer on (virtual time in tests); none: the world's own thread's clock.
+    // It must outlive the world's use of it.
+    void setMonitorClock(Scheduler* clock);
+    // none: the monitor stops speaking DDC/CI.
+    void setDDC(const std::string& uuid, const std::optional<DDCSpec>& spec);
+    void ddcFault(const std::string& uuid, world::DDCFault fault, int times = 1);
+    // The monitor keeps `to` when `from` is written to the code.
+    void mapVCP(const std::string& uuid, std::uint8_t code, std::uint16_t from, std::uint16_t to);
+    std::optional<world::VcpFeature> vcp(const std::string& uuid, std::uint8_t code) const;
+    std::vector<world::I2CTraffic> i2cTraffic() const;
+    void clearI2CTraffic();
+    std::size_t openAVServices() const;
+    platform::RegistryEntry addRegistryNode(world::RegistryNode node);
+    // The registry's own nodes of a display (whether or not it is on now).
+    std::vector<world::RegistryNode> portNodes(const std::string& uuid) const;
+    // none: the display's brightness is not the system's to control.
+    void setBrightnessControl(const std::string& uuid, std::optional<float> level);
+    std::optional<float> brightness(const std::string& uuid) const;
     // Waits until every event raised so far has been delivered (not from a callback).
     void flushEvents();
 
@@ -291,6 +324,38 @@ public:
     }
     bool setPanelOrientation(DisplayID d, std::int32_t degrees) override {
         return world_.setPanelOrientation(identity_, d, degrees);
+    }
+
+    // MonitorBus
+    std::vector<platform::RegistryEntry> matchingServices(const std::string& className) const override {
+        return world_.matchingServices(className);
+    }
+    std::optional<std::string> property(platform::RegistryEntry e, const std::string& key) const override {
+        return world_.registryProperty(e, key);
+    }
+    std::optional<std::string> path(platform::RegistryEntry e, const std::string& plane) const override {
+        return world_.registryPath(e, plane);
+    }
+    platform::AVServiceRef createAVService(platform::RegistryEntry e) override {
+        return world_.createAVService(identity_, e);
+    }
+    void releaseAVService(platform::AVServiceRef s) override { world_.releaseAVService(identity_, s); }
+    platform::IOReturn writeI2C(platform::AVServiceRef s, std::uint32_t chip, std::uint32_t address,
+                                const platform::Bytes& bytes) override {
+        return world_.writeI2C(identity_, s, chip, address, bytes);
+    }
+    std::expected<platform::Bytes, platform::IOReturn> readI2C(platform::AVServiceRef s, std::uint32_t chip,
+                                                               std::uint32_t offset,
+                                                               std::uint32_t length) override {
+        return world_.readI2C(identity_, s, chip, offset, length);
+    }
+
+    // PanelBrightness
+    std::expected<float, std::int32_t> getBrightness(DisplayID d) const override {
+        return world_.getBrightness(d);
+    }
+    std::int32_t setBrightness(DisplayID d, float level) override {
+        return world_.setBrightness(identity_, d, level);
     }
 
 private:

@@ -84,6 +84,15 @@ std::optional<json::DecodeError> validate(const WorldSpec& world) {
             return json::DecodeError{path + ".outputFormats", "at most 128 formats"};
         if (d.builtin.value_or(false) && d.outputFormats)
             return json::DecodeError{path + ".outputFormats", "a built-in panel has no output formats"};
+        if (d.brightness && !(*d.brightness >= 0 && *d.brightness <= 1))
+            return json::DecodeError{path + ".brightness", "expected a number in 0...1"};
+        if (d.ddc) {
+            std::set<std::uint8_t> codes;
+            for (std::size_t v = 0; v < d.ddc->vcp.size(); ++v)
+                if (!codes.insert(d.ddc->vcp[v].code).second)
+                    return json::DecodeError{path + ".ddc.vcp[" + std::to_string(v) + "].code",
+                                             "used by another feature of this monitor"};
+        }
     }
     for (std::size_t i = 0; i < world.displays.size(); ++i) {
         const auto& d = world.displays[i];

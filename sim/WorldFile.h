@@ -81,6 +81,42 @@ struct PrimariesSpec {
     }
 };
 
+// One VCP feature a monitor answers over DDC/CI.
+struct VcpSpec {
+    std::uint8_t code = 0;
+    std::uint16_t current = 0;
+    std::uint16_t maximum = 0;
+    static constexpr auto jsonFields() {
+        using T = VcpSpec;
+        return std::tuple{json::field("code", &T::code), json::field("current", &T::current),
+                          json::field("maximum", &T::maximum)};
+    }
+};
+
+// A written value the monitor keeps as another (a colour preset it maps).
+struct VcpMapSpec {
+    std::uint8_t code = 0;
+    std::uint16_t from = 0;
+    std::uint16_t to = 0;
+    static constexpr auto jsonFields() {
+        using T = VcpMapSpec;
+        return std::tuple{json::field("code", &T::code), json::field("from", &T::from),
+                          json::field("to", &T::to)};
+    }
+};
+
+// A monitor that speaks DDC/CI.
+struct DDCSpec {
+    std::vector<VcpSpec> vcp;
+    std::optional<std::vector<VcpMapSpec>> mapped;
+    std::optional<bool> silentAfterInput; // stops answering once its input is switched
+    static constexpr auto jsonFields() {
+        using T = DDCSpec;
+        return std::tuple{json::field("vcp", &T::vcp), json::field("mapped", &T::mapped),
+                          json::field("silentAfterInput", &T::silentAfterInput)};
+    }
+};
+
 struct DisplaySpec {
     platform::DisplayID id = 0;
     std::string uuid;
@@ -104,6 +140,8 @@ struct DisplaySpec {
     std::optional<bool> nightShift;         // supports Night Shift; default true
     std::optional<bool> trueTone;           // supports True Tone; default false
     std::optional<bool> colorSpaceICC;      // default true; false: its colour space gives no ICC data
+    std::optional<DDCSpec> ddc;             // none: the monitor does not speak DDC/CI
+    std::optional<double> brightness;       // the system's own brightness control (built in: 0.8)
 
     static constexpr auto jsonFields() {
         using T = DisplaySpec;
@@ -128,7 +166,9 @@ struct DisplaySpec {
                           json::field("factoryProfile", &T::factoryProfile),
                           json::field("nightShift", &T::nightShift),
                           json::field("trueTone", &T::trueTone),
-                          json::field("colorSpaceICC", &T::colorSpaceICC)};
+                          json::field("colorSpaceICC", &T::colorSpaceICC),
+                          json::field("ddc", &T::ddc),
+                          json::field("brightness", &T::brightness)};
     }
 };
 

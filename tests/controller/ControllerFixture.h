@@ -41,6 +41,7 @@ public:
             .loginItem = &loginItem,
             .profileFolder = profiles(),
             .center = &center,
+            .levelHUD = levelHUD,
         });
         return controller;
     }
@@ -96,6 +97,7 @@ public:
     platform::Workspace* workspace = &recorder;
     test::TemporaryFolder autostart;
     LoginItem loginItem{autostart.path() / "autostart", "/opt/Veluna/veluna"};
+    LevelIndicator* levelHUD = nullptr;
     std::shared_ptr<AppDelegate> controller;
     std::unique_ptr<sim::World::Connection> other; // the other process, once it changed something
 };

@@ -158,9 +158,12 @@ TEST_F(PanelBuilder, BrokenMirroringAndHardwareReadings) {
     // A dragged level shows at once; a reading under another display's number is dropped with
     // its drafts and requests.
     auto& hw = controller->hardware;
-    hw.hardware[kHalvardUUID] = {
-        kHalvard, "t1", {{MonitorControl::volume, {10, 100}}, {MonitorControl::brightness, {30, 60}}}};
-    hw.hardware[kBuiltinUUID] = {kCorvid, "t2", {{MonitorControl::brightness, {1, 2}}}};
+    HardwareSnapshot halvardReading{.id = kHalvard, .ticket = "t1"};
+    halvardReading.values = {{MonitorControl::volume, {10, 100}}, {MonitorControl::brightness, {30, 60}}};
+    hw.store(kHalvardUUID, halvardReading);
+    HardwareSnapshot misnumbered{.id = kCorvid, .ticket = "t2"};
+    misnumbered.values = {{MonitorControl::brightness, {1, 2}}};
+    hw.store(kBuiltinUUID, misnumbered);
     hw.levelDrafts[{kHalvardUUID, LevelKind::volume}] = 0.505;
     hw.levelDrafts[{kBuiltinUUID, LevelKind::brightness}] = 0.2;
     hw.levelRequests[{kHalvardUUID, LevelKind::volume}] = {physical(kHalvard), "old", 5, false};
@@ -168,7 +171,7 @@ TEST_F(PanelBuilder, BrokenMirroringAndHardwareReadings) {
     const auto& halvard = panel(kHalvardUUID);
     EXPECT_EQ(halvard.hardware.at(MonitorControl::volume), (MonitorValue{51, 100}));
     EXPECT_EQ(halvard.brightness, 0.5);
-    EXPECT_FALSE(hw.hardware.contains(kBuiltinUUID));
+    EXPECT_FALSE(hw.hardware().contains(kBuiltinUUID));
     EXPECT_TRUE(hw.levelDrafts.contains({kHalvardUUID, LevelKind::volume}));
     EXPECT_FALSE(hw.levelDrafts.contains({kBuiltinUUID, LevelKind::brightness}));
     EXPECT_TRUE(hw.levelRequests.empty()); // its ticket is not the reading's

@@ -22,6 +22,7 @@
 #include "app/controller/DisplayPower.h"
 #include "app/controller/LoginItem.h"
 #include "app/hardware/HardwareState.h"
+#include "app/hardware/LevelIndicator.h"
 #include "app/tools/MenuBarDesign.h"
 #include "core/NotificationCenter.h"
 #include "engine/model/AppLanguage.h"
@@ -94,6 +95,7 @@ public:
         std::function<void()> terminate = nullptr;  // asks the application to quit
         std::filesystem::path profileFolder = MirrorColorProfile::defaultFolder();
         NotificationCenter* center = &NotificationCenter::defaultCenter();
+        LevelIndicator* levelHUD = nullptr; // none: no level indicator
     };
 
     // Posted on the default centre when the system's current locale changed.
@@ -219,6 +221,15 @@ public:
     std::optional<DisplayWindow::Reference> placementReference(DisplayID display,
                                                                const std::optional<std::string>& preferred);
 
+    // ---- Monitor hardware ----
+    // Before a panel rebuild: drops hardware state of displays that are not these online externals,
+    // then probes each of them that has no reading yet.
+    void updateHardware(const std::vector<PhysicalDisplay>& externals);
+    void probe(const PhysicalDisplay& d);
+    void readHardware(const PhysicalDisplay& d, const std::string& ticket,
+                      const std::vector<MonitorControl>& commands, const std::vector<double>& retryDelays);
+    void sendLatestLevel(const LevelKey& key, bool smoothBrightness);
+
     // ---- State (main thread) ----
     MenuBarDesign statusDesign;
     Store store;
@@ -273,6 +284,14 @@ private:
     bool revertModePreview(const ModePreview& preview);
     // Mirroring of the display's picture; true when the panels are to be published again.
     bool mirror(const PhysicalDisplay& d, DisplayID master, bool hasSession, DisplayID shown);
+    void probeRead(const PhysicalDisplay& d, const std::string& ticket,
+                   const std::map<MonitorControl, MonitorValue>& read,
+                   const std::vector<double>& retryDelays);
+    void levelWritten(const LevelKey& key, const LevelRequest& request, std::uint16_t step, bool reaches,
+                      MonitorValue v, bool sent, std::optional<MonitorValue> readback);
+    void monitorWritten(MonitorControl control, std::uint16_t value, const PhysicalDisplay& d,
+                        const std::string& ticket, bool connected, bool ok,
+                        std::optional<MonitorValue> readback);
 
     Services services_;
     std::unique_ptr<ConsoleWindow> controls_;

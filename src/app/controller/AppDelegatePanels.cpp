@@ -80,19 +80,12 @@ void AppDelegate::updateControls() {
         kept.push_back({std::move(*display), std::move(current), std::move(modes)});
     }
 
-    // Hardware state of displays that are gone, or whose number now belongs to another, goes.
-    auto belongs = [&](const std::string& uuid, DisplayID id) {
-        auto it = externalMap.find(id);
-        return it != externalMap.end() && it->second == uuid;
-    };
-    std::erase_if(hardware.hardware, [&](const auto& e) { return !belongs(e.first, e.second.id); });
-    std::erase_if(hardware.probing, [&](const auto& e) { return !belongs(e.first, e.second.id); });
-    std::erase_if(hardware.levelRequests, [&](const auto& e) {
-        auto it = hardware.hardware.find(e.first.uuid);
-        return it == hardware.hardware.end() || it->second.ticket != e.second.ticket;
-    });
-    std::erase_if(hardware.levelDrafts,
-                  [&](const auto& e) { return !hardware.hardware.contains(e.first.uuid); });
+    // Hardware state of displays that are gone, or whose number now belongs to another, goes; the
+    // monitors still here are probed when they have no reading yet.
+    std::vector<PhysicalDisplay> externalDisplays;
+    for (const auto& k : kept)
+        if (externalMap.contains(k.display.id)) externalDisplays.push_back(k.display);
+    updateHardware(externalDisplays);
 
     // Shared inputs.
     const auto screens = system().screens ? system().screens->screens() : std::vector<platform::Screen>{};
@@ -201,9 +194,7 @@ DisplayWindow::Panel AppDelegate::describePanel(
 
     // Monitor readings, with the level a slider is being dragged to shown at once.
     const HardwareSnapshot* reading = nullptr;
-    if (auto it = hardware.hardware.find(display.uuid);
-        it != hardware.hardware.end() && it->second.id == display.id)
-        reading = &it->second;
+    if (const auto* s = hardware.snapshot(display.uuid); s && s->id == display.id) reading = s;
     if (reading) p.hardware = reading->values;
     auto draft = [&](LevelKind kind) -> std::optional<double> {
         auto it = hardware.levelDrafts.find(LevelKey{display.uuid, kind});

@@ -58,6 +58,7 @@ void AppDelegate::setDisplayEnabled(bool on, const std::string& uuid, bool recov
     powerChange = uuid;
     lastErrors.erase(uuid);
     hardware.forget(uuid);
+    if (auto* hud = services_.levelHUD; hud && hud->key() == uuid) hud->hide();
     updateControls();
     applyPower(on, uuid, kPowerAttempts, recovering);
 }
