@@ -153,7 +153,4 @@ std::expected<WorldSpec, std::string> readWorldFile(const std::string& path);
 // The built-in default world (a high-density built-in panel and two external monitors).
 WorldSpec defaultWorld();
 
-// True for upper-case 8-4-4-4-12 hexadecimal text.
-bool isUUIDText(std::string_view text);
-
 } // namespace veluna::sim

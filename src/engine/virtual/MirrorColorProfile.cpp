@@ -2,25 +2,18 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "core/FileRead.h"
+#include "core/UUIDText.h"
 #include "engine/virtual/DisplayColorProfile.h"
 #include "engine/virtual/ICC.h"
 
 namespace veluna {
 
 namespace {
-std::optional<platform::Bytes> readCapped(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    if (file.size() > qint64(ICC::maxProfileBytes)) return std::nullopt;
-    QByteArray bytes = file.read(qint64(ICC::maxProfileBytes) + 1);
-    if (bytes.size() > qsizetype(ICC::maxProfileBytes)) return std::nullopt;
-    return platform::Bytes(bytes.begin(), bytes.end());
-}
-
 bool writeAtomically(const std::string& path, const platform::Bytes& data) {
     QString target = QString::fromStdString(path);
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
@@ -38,15 +31,6 @@ bool writeAtomically(const std::string& path, const platform::Bytes& data) {
 std::filesystem::path MirrorColorProfile::defaultFolder() {
     auto base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
     return std::filesystem::path(base) / "Veluna" / "Mirror Profiles";
-}
-
-bool MirrorColorProfile::isWellFormedUUID(const std::string& text) {
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
 }
 
 MirrorColorProfile::Fingerprint MirrorColorProfile::fingerprintOf(const platform::Bytes& data) {
@@ -77,7 +61,7 @@ std::optional<platform::Bytes> MirrorColorProfile::rgbProfile(const platform::Pl
 std::optional<MirrorColorProfile> MirrorColorProfile::make(const platform::Platform& system,
                                                            const PhysicalDisplay& physical,
                                                            const std::filesystem::path& folder) {
-    if (!isWellFormedUUID(physical.uuid)) return std::nullopt;
+    if (!isUUIDText(physical.uuid)) return std::nullopt;
     auto data = rgbProfile(system, physical.id);
     if (!data) return std::nullopt;
     MirrorColorProfile out;
@@ -96,7 +80,7 @@ std::optional<MirrorColorProfile> MirrorColorProfile::make(const platform::Platf
 bool MirrorColorProfile::apply(const platform::Platform& system, platform::DisplayID to) const {
     if (auto shown = system.displays->colorSpaceICCData(to))
         if (*shown == data || fingerprintOf(*shown) == fingerprint) return true;
-    auto stored = readCapped(url);
+    auto stored = readFile(url, ICC::maxProfileBytes, FileKinds::any);
     bool current = stored && (*stored == data || fingerprintOf(*stored) == fingerprint);
     if (!current) {
         if (!writeAtomically(url, data)) return false;

@@ -39,8 +39,6 @@ struct MirrorColorProfile {
     // data, else its device profile.
     static std::optional<platform::Bytes> rgbProfile(const platform::Platform& system,
                                                      platform::DisplayID on);
-    // 8-4-4-4-12 hexadecimal digits.
-    static bool isWellFormedUUID(const std::string& text);
 };
 
 } // namespace veluna
