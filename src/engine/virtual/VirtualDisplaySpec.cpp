@@ -3,38 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <tuple>
-#include <type_traits>
 
 #include "core/Base64.h"
 #include "engine/model/Displays.h"
 
 namespace veluna {
-
-namespace {
-// Compact JSON with each record's members in their declared order: the helper's payload is the
-// text an encoder that does not sort keys writes (the general codec's objects sort them).
-template <class T> std::string inFieldOrder(const T& value) {
-    if constexpr (std::is_same_v<T, VirtualDisplaySpec> || std::is_same_v<T, Rung>) {
-        std::string out;
-        std::apply(
-            [&](const auto&... f) {
-                ((out += (out.empty() ? "{" : ",") + json::Json(std::string(f.name)).dump() + ":" +
-                         inFieldOrder(value.*(f.pointer))),
-                 ...);
-            },
-            T::jsonFields());
-        return out + "}";
-    } else if constexpr (std::is_same_v<T, std::vector<Rung>>) {
-        std::string out = "[";
-        for (const auto& rung : value)
-            out += (out.size() > 1 ? "," : "") + inFieldOrder(rung);
-        return out + "]";
-    } else {
-        return json::encodeText(value);
-    }
-}
-} // namespace
 
 bool VirtualDisplaySpec::withinLimits() const {
     if (modes.empty() || modes.size() > maxModes) return false;
@@ -89,7 +62,8 @@ std::optional<std::string> VirtualDisplaySpec::payload() const {
     for (double v :
          {size.width, size.height, red.x, red.y, green.x, green.y, blue.x, blue.y, white.x, white.y, refresh})
         if (!std::isfinite(v)) return std::nullopt;
-    return base64::encode(toBytes(inFieldOrder(*this)));
+    // The helper reads the members in their declared order (the general codec's objects sort them).
+    return base64::encode(toBytes(json::write(json::encodeOrdered(*this))));
 }
 
 std::optional<VirtualDisplaySpec> VirtualDisplaySpec::fromPayload(std::string_view payload) {
