@@ -29,7 +29,7 @@ struct Quiet final : StatusMenu, ConsoleWindow, ScreenPreview, PanelBuilder {
 };
 
 struct NoHelpers final : VirtualDisplayLauncher {
-    std::shared_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec&, Completion completion) override {
+    std::unique_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec&, Completion completion) override {
         completion(std::nullopt);
         return nullptr;
     }

@@ -30,7 +30,7 @@ void IndependentDisplays::create(const Rung& size, Completion completion) {
     *creating_ = true;
     // The report reaches the instance through `slot` while it lives; a host reported after the
     // instance is gone is dropped, and so stopped.
-    auto slot = std::make_shared<std::shared_ptr<VirtualDisplayHost>>();
+    auto slot = std::make_shared<std::unique_ptr<VirtualDisplayHost>>();
     std::weak_ptr<bool> alive = creating_;
     auto* self = this;
     *slot = launcher_.launch(spec(size), [self, alive, slot, completion = std::move(completion)](

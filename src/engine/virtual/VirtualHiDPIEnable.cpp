@@ -54,7 +54,7 @@ struct VirtualHiDPI::Attempt {
     double rate = 0;
     std::optional<platform::DisplayMode> timingMode;
 
-    std::shared_ptr<VirtualDisplayHost> host;
+    std::unique_ptr<VirtualDisplayHost> host;
     DisplayID virtualID = 0;
 };
 
@@ -228,7 +228,7 @@ void VirtualHiDPI::mirrorAndFinish(std::shared_ptr<Attempt> a, int attemptsLeft)
     session.currentRung = a->target;
     session.refreshRate = a->rate;
     session.refreshRates = a->rates;
-    session.display = a->host;
+    session.display = std::move(a->host);
     session.originalMode = a->originalMode;
     session.originalOrigin = a->originalOrigin;
     session.originalOutputColor = a->originalOutputColor;
