@@ -66,12 +66,13 @@ std::optional<std::string> VirtualDisplaySpec::payload() const {
     return base64::encode(toBytes(json::write(json::encodeOrdered(*this))));
 }
 
-std::optional<VirtualDisplaySpec> VirtualDisplaySpec::fromPayload(std::string_view payload) {
+std::expected<VirtualDisplaySpec, std::string> VirtualDisplaySpec::fromPayload(std::string_view payload) {
     auto bytes = base64::decode(payload);
-    if (!bytes) return std::nullopt;
+    if (!bytes) return std::unexpected("not base64");
     auto spec = json::decodeData<VirtualDisplaySpec>(*bytes);
-    if (!spec || !spec->withinLimits()) return std::nullopt;
-    return *spec;
+    if (!spec) return std::unexpected("not a display description: " + spec.error().describe());
+    if (!spec->withinLimits()) return std::unexpected("modes or refresh rate outside the limits");
+    return std::move(*spec);
 }
 
 } // namespace veluna

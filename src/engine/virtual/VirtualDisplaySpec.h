@@ -3,6 +3,7 @@
 // text of the spec's JSON.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,8 +50,8 @@ struct VirtualDisplaySpec {
 
     // base64(JSON). Empty when the spec cannot be encoded.
     std::optional<std::string> payload() const;
-    // Decodes a payload: base64, then JSON, then the limits. Nothing on any failure.
-    static std::optional<VirtualDisplaySpec> fromPayload(std::string_view payload);
+    // Decodes a payload: base64, then JSON, then the limits; on a failure, what is wrong.
+    static std::expected<VirtualDisplaySpec, std::string> fromPayload(std::string_view payload);
 };
 
 } // namespace veluna
