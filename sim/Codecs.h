@@ -110,6 +110,13 @@ template <> struct Fields<platform::Chromaticity> {
     using T = platform::Chromaticity;
     static constexpr auto list() { return fields(field("x", &T::x), field("y", &T::y)); }
 };
+template <> struct Fields<platform::Primaries> {
+    using T = platform::Primaries;
+    static constexpr auto list() {
+        return fields(field("red", &T::red), field("green", &T::green), field("blue", &T::blue),
+                      field("white", &T::white));
+    }
+};
 template <> struct Fields<platform::VirtualDisplayDescriptor> {
     using T = platform::VirtualDisplayDescriptor;
     static constexpr auto list() {

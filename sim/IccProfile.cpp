@@ -56,7 +56,7 @@ bool chromaticityFits(const platform::Chromaticity& c) {
     return c.x >= 0 && c.y > 0 && c.x + c.y <= 1 && c.x / c.y < kLimit && (1 - c.x - c.y) / c.y < kLimit;
 }
 
-platform::Bytes makeDisplayProfile(const std::string& description, const Primaries& p) {
+platform::Bytes makeDisplayProfile(const std::string& description, const platform::Primaries& p) {
     Writer w;
     w.bytes.assign(128, 0);
     auto header = [&](std::size_t at, const char(&s)[5]) {

@@ -76,7 +76,7 @@ std::optional<json::DecodeError> validate(const WorldSpec& world) {
             const auto& p = *d.primaries;
             for (auto [c, name] :
                  {std::pair{&p.red, "red"}, {&p.green, "green"}, {&p.blue, "blue"}, {&p.white, "white"}})
-                if (!chromaticityFits({c->x, c->y}))
+                if (!chromaticityFits(*c))
                     return json::DecodeError{path + ".primaries." + name,
                                              "not a chromaticity (x >= 0, y > 0, x + y <= 1, x / y and "
                                              "(1 - x - y) / y below 32768)"};

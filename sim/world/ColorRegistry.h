@@ -20,7 +20,7 @@ public:
     using Request = std::map<std::string, std::optional<std::string>>; // profile ID -> path, none: remove
     using Contents = std::map<std::string, std::optional<platform::Bytes>>;
 
-    static platform::Bytes factoryProfile(const std::string& name, const Primaries& primaries) {
+    static platform::Bytes factoryProfile(const std::string& name, const platform::Primaries& primaries) {
         return makeDisplayProfile(name, primaries);
     }
     // A display is registered once; a virtual display that comes back keeps its registration.

@@ -482,7 +482,7 @@ TEST(World, OutputFormatsAndColourProfiles) {
     EXPECT_EQ(app->deviceInfo(kLeftUUID)->factory.size(), 1u);
     test::TemporaryFolder folder;
     auto path = folder.path() / "profile.icc";
-    const Bytes custom = sim::makeDisplayProfile("Custom", sim::Primaries{});
+    const Bytes custom = sim::makeDisplayProfile("Custom", platform::kSRGBPrimaries);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(custom.data()), std::streamsize(custom.size()));
     EXPECT_TRUE(app->setCustomProfiles(kLeftUUID, {{"1", path.string()}}));

@@ -54,7 +54,7 @@ std::optional<std::uint32_t> uint32(std::span<const std::uint8_t> bytes, std::ui
            (std::uint32_t(bytes[offset + 2]) << 8) | std::uint32_t(bytes[offset + 3]);
 }
 
-std::optional<Primaries> primaries(std::span<const std::uint8_t> bytes) {
+std::optional<platform::Primaries> primaries(std::span<const std::uint8_t> bytes) {
     const std::uint64_t length = bytes.size();
     if (length < kTableStart || length > maxProfileBytes) return std::nullopt;
     const std::uint64_t count = *uint32(bytes, kHeaderBytes);
@@ -100,7 +100,7 @@ std::optional<Primaries> primaries(std::span<const std::uint8_t> bytes) {
         if (!(x >= 0 && x <= 1 && y >= 0 && y <= 1 && x + y <= 1.001)) return std::nullopt;
         points[k] = {x, y};
     }
-    return Primaries{points[0], points[1], points[2], points[3]};
+    return platform::Primaries{points[0], points[1], points[2], points[3]};
 }
 
 } // namespace veluna::ICC

@@ -30,6 +30,14 @@ std::int64_t VirtualDisplaySpec::maxPixelsHigh() const {
     return 2 * h;
 }
 
+void VirtualDisplaySpec::setPrimaries(const platform::Primaries& p) {
+    auto point = [](const platform::Chromaticity& c) { return Point{c.x, c.y}; };
+    red = point(p.red);
+    green = point(p.green);
+    blue = point(p.blue);
+    white = point(p.white);
+}
+
 platform::VirtualDisplayDescriptor VirtualDisplaySpec::descriptor() const {
     auto xy = [](const Point& p) { return platform::Chromaticity{p.x, p.y}; };
     platform::VirtualDisplayDescriptor d;

@@ -38,6 +38,7 @@ struct VirtualDisplaySpec {
 
     // The limits the child enforces: 1 to 24 modes, each side 1...3072 points, refresh 1...1000 Hz.
     bool withinLimits() const;
+    void setPrimaries(const platform::Primaries& primaries);
     // The twice-size pixel maximum the virtual display is created with (largest width and largest
     // height, possibly from different modes).
     std::int64_t maxPixelsWide() const;
