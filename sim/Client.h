@@ -61,7 +61,7 @@ public:
     platform::SizeMM screenSize(DisplayID d) const override;
     double rotation(DisplayID d) const override;
     std::optional<std::string> uuid(DisplayID d) const override;
-    std::optional<platform::Bytes> colorSpaceICCData(DisplayID d) const override;
+    std::optional<Bytes> colorSpaceICCData(DisplayID d) const override;
     std::expected<ConfigRef, ErrorCode> beginConfiguration() override;
     ErrorCode configureDisplayWithDisplayMode(ConfigRef c, DisplayID d,
                                               const platform::DisplayMode& m) override;
@@ -90,7 +90,7 @@ public:
     std::optional<platform::DisplayProfiles> deviceInfo(const std::string& uuid) const override;
     bool setCustomProfiles(const std::string& uuid,
                            const std::map<std::string, std::optional<std::string>>& profiles) override;
-    std::optional<platform::Bytes> displayProfileData(DisplayID d) const override;
+    std::optional<Bytes> displayProfileData(DisplayID d) const override;
 
     // DisplayList
     std::expected<std::vector<DisplayID>, ErrorCode> displayList(std::size_t maximum) const override;
@@ -99,10 +99,10 @@ public:
     // AudioObjects
     std::expected<bool, platform::OSStatus>
     isPropertySettable(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override;
-    std::expected<platform::Bytes, platform::OSStatus>
+    std::expected<Bytes, platform::OSStatus>
     propertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override;
     platform::OSStatus setPropertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a,
-                                       const platform::Bytes& data) override;
+                                       const Bytes& data) override;
 
     // Appearance, ColorAdaptation, DisplayPanels
     bool darkAppearance() const override;

@@ -26,9 +26,9 @@ template <> struct Codec<platform::ConfigureOption> {
 };
 
 // Bytes travel only between a client and the server; nothing else gives them a JSON form.
-template <> struct Codec<platform::Bytes> {
-    static Json encode(const platform::Bytes& value) { return base64::encode(value); }
-    static Decoded<platform::Bytes> decode(const Json& j, const std::string& path, const Options&) {
+template <> struct Codec<Bytes> {
+    static Json encode(const Bytes& value) { return base64::encode(value); }
+    static Decoded<Bytes> decode(const Json& j, const std::string& path, const Options&) {
         if (!j.is_string()) return fail(path, "expected base64 text");
         auto bytes = base64::decode(j.get_ref<const std::string&>());
         if (!bytes) return fail(path, "expected base64 text");

@@ -13,6 +13,6 @@ namespace veluna::sim {
 // hold: x / y and (1 - x - y) / y below 32768.
 bool chromaticityFits(const platform::Chromaticity& c);
 
-platform::Bytes makeDisplayProfile(const std::string& description, const platform::Primaries& primaries);
+Bytes makeDisplayProfile(const std::string& description, const platform::Primaries& primaries);
 
 } // namespace veluna::sim

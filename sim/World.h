@@ -74,7 +74,7 @@ public:
     platform::SizeMM screenSize(DisplayID d) const;
     double rotation(DisplayID d) const;
     std::optional<std::string> uuid(DisplayID d) const;
-    std::optional<platform::Bytes> colorSpaceICCData(DisplayID d) const;
+    std::optional<Bytes> colorSpaceICCData(DisplayID d) const;
     std::vector<platform::Screen> screens() const;
     std::expected<std::vector<DisplayID>, ErrorCode> displayList(std::size_t maximum) const;
     std::expected<std::int32_t, ErrorCode> outputModeCount(DisplayID d, std::int32_t ioModeID) const;
@@ -85,12 +85,12 @@ public:
     std::vector<LibrarySpec> libraries() const;
     std::expected<bool, platform::OSStatus> isPropertySettable(platform::AudioObjectID object,
                                                                const platform::AudioPropertyAddress& a) const;
-    std::expected<platform::Bytes, platform::OSStatus>
-    propertyData(platform::AudioObjectID object, const platform::AudioPropertyAddress& a) const;
+    std::expected<Bytes, platform::OSStatus> propertyData(platform::AudioObjectID object,
+                                                          const platform::AudioPropertyAddress& a) const;
     bool darkAppearance() const;
     platform::AdaptationState adaptation(platform::Adaptation which) const;
     std::optional<platform::PanelState> displayPanel(DisplayID d) const;
-    std::optional<platform::Bytes> displayProfileData(DisplayID d) const;
+    std::optional<Bytes> displayProfileData(DisplayID d) const;
 
     // ---- Calls made by one identity ----
     std::expected<ConfigRef, ErrorCode> beginConfiguration(Identity who);
@@ -110,7 +110,7 @@ public:
     bool setCustomProfiles(Identity who, const std::string& uuid,
                            const std::map<std::string, std::optional<std::string>>& profiles);
     platform::OSStatus setPropertyData(Identity who, platform::AudioObjectID object,
-                                       const platform::AudioPropertyAddress& a, const platform::Bytes& data);
+                                       const platform::AudioPropertyAddress& a, const Bytes& data);
     bool setDarkAppearance(Identity who, bool dark);
     bool setAdaptation(Identity who, platform::Adaptation which, bool enabled);
     bool setPreferHDRModes(Identity who, DisplayID d, bool on);
@@ -189,9 +189,7 @@ public:
     platform::SizeMM screenSize(DisplayID d) const override { return world_.screenSize(d); }
     double rotation(DisplayID d) const override { return world_.rotation(d); }
     std::optional<std::string> uuid(DisplayID d) const override { return world_.uuid(d); }
-    std::optional<platform::Bytes> colorSpaceICCData(DisplayID d) const override {
-        return world_.colorSpaceICCData(d);
-    }
+    std::optional<Bytes> colorSpaceICCData(DisplayID d) const override { return world_.colorSpaceICCData(d); }
     std::expected<ConfigRef, ErrorCode> beginConfiguration() override {
         return world_.beginConfiguration(identity_);
     }
@@ -248,7 +246,7 @@ public:
                            const std::map<std::string, std::optional<std::string>>& profiles) override {
         return world_.setCustomProfiles(identity_, uuid, profiles);
     }
-    std::optional<platform::Bytes> displayProfileData(DisplayID d) const override {
+    std::optional<Bytes> displayProfileData(DisplayID d) const override {
         return world_.displayProfileData(d);
     }
 
@@ -265,12 +263,12 @@ public:
     isPropertySettable(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override {
         return world_.isPropertySettable(o, a);
     }
-    std::expected<platform::Bytes, platform::OSStatus>
+    std::expected<Bytes, platform::OSStatus>
     propertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override {
         return world_.propertyData(o, a);
     }
     platform::OSStatus setPropertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a,
-                                       const platform::Bytes& data) override {
+                                       const Bytes& data) override {
         return world_.setPropertyData(identity_, o, a, data);
     }
 

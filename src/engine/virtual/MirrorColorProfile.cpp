@@ -14,7 +14,7 @@
 namespace veluna {
 
 namespace {
-bool writeAtomically(const std::string& path, const platform::Bytes& data) {
+bool writeAtomically(const std::string& path, const Bytes& data) {
     QString target = QString::fromStdString(path);
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
     QSaveFile file(target);
@@ -33,7 +33,7 @@ std::filesystem::path MirrorColorProfile::defaultFolder() {
     return std::filesystem::path(base) / "Veluna" / "Mirror Profiles";
 }
 
-MirrorColorProfile::Fingerprint MirrorColorProfile::fingerprintOf(const platform::Bytes& data) {
+MirrorColorProfile::Fingerprint MirrorColorProfile::fingerprintOf(const Bytes& data) {
     QByteArray copy(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
     if (copy.size() >= 128) {
         std::fill(copy.begin() + 24, copy.begin() + 36, '\0');  // creation date and time
@@ -45,10 +45,10 @@ MirrorColorProfile::Fingerprint MirrorColorProfile::fingerprintOf(const platform
     return out;
 }
 
-std::optional<platform::Bytes> MirrorColorProfile::rgbProfile(const platform::Platform& system,
-                                                              platform::DisplayID on) {
+std::optional<Bytes> MirrorColorProfile::rgbProfile(const platform::Platform& system,
+                                                    platform::DisplayID on) {
     // The header's data colour space (bytes 16..19) tells the model.
-    auto rgb = [](const std::optional<platform::Bytes>& data) {
+    auto rgb = [](const std::optional<Bytes>& data) {
         return data && data->size() >= 20 && std::equal(data->begin() + 16, data->begin() + 20, "RGB ");
     };
     if (auto data = system.displays->colorSpaceICCData(on); rgb(data)) return data;
