@@ -158,10 +158,14 @@ TEST_F(PanelBuilder, BrokenMirroringAndHardwareReadings) {
     // A dragged level shows at once; a reading under another display's number is dropped with
     // its drafts and requests.
     auto& hw = controller->hardware;
-    HardwareSnapshot halvardReading{.id = kHalvard, .ticket = "t1"};
+    HardwareSnapshot halvardReading;
+    halvardReading.id = kHalvard;
+    halvardReading.ticket = "t1";
     halvardReading.values = {{MonitorControl::volume, {10, 100}}, {MonitorControl::brightness, {30, 60}}};
     hw.store(kHalvardUUID, halvardReading);
-    HardwareSnapshot misnumbered{.id = kCorvid, .ticket = "t2"};
+    HardwareSnapshot misnumbered;
+    misnumbered.id = kCorvid;
+    misnumbered.ticket = "t2";
     misnumbered.values = {{MonitorControl::brightness, {1, 2}}};
     hw.store(kBuiltinUUID, misnumbered);
     hw.levelDrafts[{kHalvardUUID, LevelKind::volume}] = 0.505;
