@@ -47,7 +47,7 @@ struct Quiet final : StatusMenu, ConsoleWindow, ScreenPreview {
 };
 
 struct NoHelpers final : VirtualDisplayLauncher {
-    std::shared_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec&, Completion completion) override {
+    std::unique_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec&, Completion completion) override {
         completion(std::nullopt);
         return nullptr;
     }

@@ -227,7 +227,7 @@ double Client::rotation(DisplayID d) const {
 std::optional<std::string> Client::uuid(DisplayID d) const {
     return VELUNA_FORWARD(uuid, d);
 }
-std::optional<platform::Bytes> Client::colorSpaceICCData(DisplayID d) const {
+std::optional<Bytes> Client::colorSpaceICCData(DisplayID d) const {
     return VELUNA_FORWARD(colorSpaceICCData, d);
 }
 std::expected<ConfigRef, ErrorCode> Client::beginConfiguration() {
@@ -303,7 +303,7 @@ bool Client::setCustomProfiles(const std::string& uuid,
                                const std::map<std::string, std::optional<std::string>>& profiles) {
     return VELUNA_FORWARD(setCustomProfiles, uuid, profiles);
 }
-std::optional<platform::Bytes> Client::displayProfileData(DisplayID d) const {
+std::optional<Bytes> Client::displayProfileData(DisplayID d) const {
     return VELUNA_FORWARD(displayProfileData, d);
 }
 
@@ -320,12 +320,12 @@ std::expected<bool, platform::OSStatus>
 Client::isPropertySettable(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const {
     return VELUNA_FORWARD(isPropertySettable, o, a);
 }
-std::expected<platform::Bytes, platform::OSStatus>
-Client::propertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const {
+std::expected<Bytes, platform::OSStatus> Client::propertyData(platform::AudioObjectID o,
+                                                              const platform::AudioPropertyAddress& a) const {
     return VELUNA_FORWARD(propertyData, o, a);
 }
 platform::OSStatus Client::setPropertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a,
-                                           const platform::Bytes& data) {
+                                           const Bytes& data) {
     return VELUNA_FORWARD(setPropertyData, o, a, data);
 }
 
@@ -372,11 +372,11 @@ void Client::releaseAVService(platform::AVServiceRef s) {
     VELUNA_FORWARD(releaseAVService, s);
 }
 platform::IOReturn Client::writeI2C(platform::AVServiceRef s, std::uint32_t chip, std::uint32_t address,
-                                    const platform::Bytes& bytes) {
+                                    const Bytes& bytes) {
     return VELUNA_FORWARD(writeI2C, s, chip, address, bytes);
 }
-std::expected<platform::Bytes, platform::IOReturn>
-Client::readI2C(platform::AVServiceRef s, std::uint32_t chip, std::uint32_t offset, std::uint32_t length) {
+std::expected<Bytes, platform::IOReturn> Client::readI2C(platform::AVServiceRef s, std::uint32_t chip,
+                                                         std::uint32_t offset, std::uint32_t length) {
     return VELUNA_FORWARD(readI2C, s, chip, offset, length);
 }
 

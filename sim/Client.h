@@ -61,7 +61,7 @@ public:
     platform::SizeMM screenSize(DisplayID d) const override;
     double rotation(DisplayID d) const override;
     std::optional<std::string> uuid(DisplayID d) const override;
-    std::optional<platform::Bytes> colorSpaceICCData(DisplayID d) const override;
+    std::optional<Bytes> colorSpaceICCData(DisplayID d) const override;
     std::expected<ConfigRef, ErrorCode> beginConfiguration() override;
     ErrorCode configureDisplayWithDisplayMode(ConfigRef c, DisplayID d,
                                               const platform::DisplayMode& m) override;
@@ -90,7 +90,7 @@ public:
     std::optional<platform::DisplayProfiles> deviceInfo(const std::string& uuid) const override;
     bool setCustomProfiles(const std::string& uuid,
                            const std::map<std::string, std::optional<std::string>>& profiles) override;
-    std::optional<platform::Bytes> displayProfileData(DisplayID d) const override;
+    std::optional<Bytes> displayProfileData(DisplayID d) const override;
 
     // DisplayList
     std::expected<std::vector<DisplayID>, ErrorCode> displayList(std::size_t maximum) const override;
@@ -99,10 +99,10 @@ public:
     // AudioObjects
     std::expected<bool, platform::OSStatus>
     isPropertySettable(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override;
-    std::expected<platform::Bytes, platform::OSStatus>
+    std::expected<Bytes, platform::OSStatus>
     propertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override;
     platform::OSStatus setPropertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a,
-                                       const platform::Bytes& data) override;
+                                       const Bytes& data) override;
 
     // Appearance, ColorAdaptation, DisplayPanels
     bool darkAppearance() const override;
@@ -122,10 +122,9 @@ public:
     platform::AVServiceRef createAVService(platform::RegistryEntry e) override;
     void releaseAVService(platform::AVServiceRef s) override;
     platform::IOReturn writeI2C(platform::AVServiceRef s, std::uint32_t chip, std::uint32_t address,
-                                const platform::Bytes& bytes) override;
-    std::expected<platform::Bytes, platform::IOReturn> readI2C(platform::AVServiceRef s, std::uint32_t chip,
-                                                               std::uint32_t offset,
-                                                               std::uint32_t length) override;
+                                const Bytes& bytes) override;
+    std::expected<Bytes, platform::IOReturn> readI2C(platform::AVServiceRef s, std::uint32_t chip,
+                                                     std::uint32_t offset, std::uint32_t length) override;
 
     // PanelBrightness
     std::expected<float, std::int32_t> getBrightness(DisplayID d) const override;

@@ -76,7 +76,7 @@ public:
     platform::SizeMM screenSize(DisplayID d) const;
     double rotation(DisplayID d) const;
     std::optional<std::string> uuid(DisplayID d) const;
-    std::optional<platform::Bytes> colorSpaceICCData(DisplayID d) const;
+    std::optional<Bytes> colorSpaceICCData(DisplayID d) const;
     std::vector<platform::Screen> screens() const;
     std::expected<std::vector<DisplayID>, ErrorCode> displayList(std::size_t maximum) const;
     std::expected<std::int32_t, ErrorCode> outputModeCount(DisplayID d, std::int32_t ioModeID) const;
@@ -87,12 +87,12 @@ public:
     std::vector<LibrarySpec> libraries() const;
     std::expected<bool, platform::OSStatus> isPropertySettable(platform::AudioObjectID object,
                                                                const platform::AudioPropertyAddress& a) const;
-    std::expected<platform::Bytes, platform::OSStatus>
-    propertyData(platform::AudioObjectID object, const platform::AudioPropertyAddress& a) const;
+    std::expected<Bytes, platform::OSStatus> propertyData(platform::AudioObjectID object,
+                                                          const platform::AudioPropertyAddress& a) const;
     bool darkAppearance() const;
     platform::AdaptationState adaptation(platform::Adaptation which) const;
     std::optional<platform::PanelState> displayPanel(DisplayID d) const;
-    std::optional<platform::Bytes> displayProfileData(DisplayID d) const;
+    std::optional<Bytes> displayProfileData(DisplayID d) const;
     std::vector<platform::RegistryEntry> matchingServices(const std::string& className) const;
     std::optional<std::string> registryProperty(platform::RegistryEntry entry, const std::string& key) const;
     std::optional<std::string> registryPath(platform::RegistryEntry entry, const std::string& plane) const;
@@ -116,7 +116,7 @@ public:
     bool setCustomProfiles(Identity who, const std::string& uuid,
                            const std::map<std::string, std::optional<std::string>>& profiles);
     platform::OSStatus setPropertyData(Identity who, platform::AudioObjectID object,
-                                       const platform::AudioPropertyAddress& a, const platform::Bytes& data);
+                                       const platform::AudioPropertyAddress& a, const Bytes& data);
     bool setDarkAppearance(Identity who, bool dark);
     bool setAdaptation(Identity who, platform::Adaptation which, bool enabled);
     bool setPreferHDRModes(Identity who, DisplayID d, bool on);
@@ -124,10 +124,10 @@ public:
     platform::AVServiceRef createAVService(Identity who, platform::RegistryEntry entry);
     bool releaseAVService(Identity who, platform::AVServiceRef service);
     platform::IOReturn writeI2C(Identity who, platform::AVServiceRef service, std::uint32_t chip,
-                                std::uint32_t dataAddress, const platform::Bytes& bytes);
-    std::expected<platform::Bytes, platform::IOReturn> readI2C(Identity who, platform::AVServiceRef service,
-                                                               std::uint32_t chip, std::uint32_t offset,
-                                                               std::uint32_t length);
+                                std::uint32_t dataAddress, const Bytes& bytes);
+    std::expected<Bytes, platform::IOReturn> readI2C(Identity who, platform::AVServiceRef service,
+                                                     std::uint32_t chip, std::uint32_t offset,
+                                                     std::uint32_t length);
     std::int32_t setBrightness(Identity who, DisplayID d, float level);
     // The identity ended: undo its app-only changes, remove its virtual displays.
     void disconnect(Identity who);
@@ -222,9 +222,7 @@ public:
     platform::SizeMM screenSize(DisplayID d) const override { return world_.screenSize(d); }
     double rotation(DisplayID d) const override { return world_.rotation(d); }
     std::optional<std::string> uuid(DisplayID d) const override { return world_.uuid(d); }
-    std::optional<platform::Bytes> colorSpaceICCData(DisplayID d) const override {
-        return world_.colorSpaceICCData(d);
-    }
+    std::optional<Bytes> colorSpaceICCData(DisplayID d) const override { return world_.colorSpaceICCData(d); }
     std::expected<ConfigRef, ErrorCode> beginConfiguration() override {
         return world_.beginConfiguration(identity_);
     }
@@ -281,7 +279,7 @@ public:
                            const std::map<std::string, std::optional<std::string>>& profiles) override {
         return world_.setCustomProfiles(identity_, uuid, profiles);
     }
-    std::optional<platform::Bytes> displayProfileData(DisplayID d) const override {
+    std::optional<Bytes> displayProfileData(DisplayID d) const override {
         return world_.displayProfileData(d);
     }
 
@@ -298,12 +296,12 @@ public:
     isPropertySettable(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override {
         return world_.isPropertySettable(o, a);
     }
-    std::expected<platform::Bytes, platform::OSStatus>
+    std::expected<Bytes, platform::OSStatus>
     propertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override {
         return world_.propertyData(o, a);
     }
     platform::OSStatus setPropertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a,
-                                       const platform::Bytes& data) override {
+                                       const Bytes& data) override {
         return world_.setPropertyData(identity_, o, a, data);
     }
 
@@ -341,12 +339,11 @@ public:
     }
     void releaseAVService(platform::AVServiceRef s) override { world_.releaseAVService(identity_, s); }
     platform::IOReturn writeI2C(platform::AVServiceRef s, std::uint32_t chip, std::uint32_t address,
-                                const platform::Bytes& bytes) override {
+                                const Bytes& bytes) override {
         return world_.writeI2C(identity_, s, chip, address, bytes);
     }
-    std::expected<platform::Bytes, platform::IOReturn> readI2C(platform::AVServiceRef s, std::uint32_t chip,
-                                                               std::uint32_t offset,
-                                                               std::uint32_t length) override {
+    std::expected<Bytes, platform::IOReturn> readI2C(platform::AVServiceRef s, std::uint32_t chip,
+                                                     std::uint32_t offset, std::uint32_t length) override {
         return world_.readI2C(identity_, s, chip, offset, length);
     }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "sim/Codecs.h"
 #include "sim/SystemSpec.h"
 #include "veluna/platform/DisplayTypes.h"
 #include "veluna/platform/OutputFormats.h"
@@ -41,43 +42,11 @@ struct ModeSpec {
     }
 };
 
-struct FormatSpec {
-    std::uint32_t bitDepth = 0;
-    std::uint32_t range = 0;
-    std::uint32_t transferFunction = 0;
-    std::uint32_t pixelEncoding = 0;
-
-    platform::OutputFormat format() const { return {bitDepth, range, transferFunction, pixelEncoding}; }
-    static constexpr auto jsonFields() {
-        using T = FormatSpec;
-        return std::tuple{json::field("bitDepth", &T::bitDepth), json::field("range", &T::range),
-                          json::field("transferFunction", &T::transferFunction),
-                          json::field("pixelEncoding", &T::pixelEncoding)};
-    }
-};
-
 struct OriginSpec {
     std::int32_t x = 0;
     std::int32_t y = 0;
     static constexpr auto jsonFields() {
         return std::tuple{json::field("x", &OriginSpec::x), json::field("y", &OriginSpec::y)};
-    }
-};
-
-struct ChromaticitySpec {
-    double x = 0;
-    double y = 0;
-    static constexpr auto jsonFields() {
-        return std::tuple{json::field("x", &ChromaticitySpec::x), json::field("y", &ChromaticitySpec::y)};
-    }
-};
-
-struct PrimariesSpec {
-    ChromaticitySpec red, green, blue, white;
-    static constexpr auto jsonFields() {
-        using T = PrimariesSpec;
-        return std::tuple{json::field("red", &T::red), json::field("green", &T::green),
-                          json::field("blue", &T::blue), json::field("white", &T::white)};
     }
 };
 
@@ -133,15 +102,15 @@ struct DisplaySpec {
     std::optional<bool> connected; // default true
     std::optional<bool> enabled;   // powered on; default true
     std::optional<double> rotation;
-    std::optional<std::vector<FormatSpec>> outputFormats;
+    std::optional<std::vector<platform::OutputFormat>> outputFormats;
     std::optional<std::int32_t> activeOutputFormat;
-    std::optional<PrimariesSpec> primaries; // of the factory profile; sRGB when absent
-    std::optional<bool> factoryProfile;     // default true; false: the display has no profile
-    std::optional<bool> nightShift;         // supports Night Shift; default true
-    std::optional<bool> trueTone;           // supports True Tone; default false
-    std::optional<bool> colorSpaceICC;      // default true; false: its colour space gives no ICC data
-    std::optional<DDCSpec> ddc;             // none: the monitor does not speak DDC/CI
-    std::optional<double> brightness;       // the system's own brightness control (built in: 0.8)
+    std::optional<platform::Primaries> primaries; // of the factory profile; sRGB when absent
+    std::optional<bool> factoryProfile;           // default true; false: the display has no profile
+    std::optional<bool> nightShift;               // supports Night Shift; default true
+    std::optional<bool> trueTone;                 // supports True Tone; default false
+    std::optional<bool> colorSpaceICC;            // default true; false: its colour space gives no ICC data
+    std::optional<DDCSpec> ddc;                   // none: the monitor does not speak DDC/CI
+    std::optional<double> brightness;             // the system's own brightness control (built in: 0.8)
 
     static constexpr auto jsonFields() {
         using T = DisplaySpec;
@@ -192,8 +161,5 @@ std::expected<WorldSpec, std::string> parseWorld(std::string_view text, const st
 std::expected<WorldSpec, std::string> readWorldFile(const std::string& path);
 // The built-in default world (a high-density built-in panel and two external monitors).
 WorldSpec defaultWorld();
-
-// True for upper-case 8-4-4-4-12 hexadecimal text.
-bool isUUIDText(std::string_view text);
 
 } // namespace veluna::sim

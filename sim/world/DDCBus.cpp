@@ -4,7 +4,6 @@
 
 namespace veluna::sim::world {
 
-using platform::Bytes;
 using platform::IOReturn;
 
 namespace {

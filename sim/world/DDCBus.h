@@ -37,7 +37,7 @@ struct I2CTraffic {
     std::string monitor; // UUID
     bool write = false;
     std::uint32_t chip = 0, address = 0; // the data address of a write, the offset of a read
-    platform::Bytes bytes;               // written, or read back
+    Bytes bytes;                         // written, or read back
     platform::IOReturn status = 0;
 };
 
@@ -54,12 +54,10 @@ public:
     std::size_t openServices() const { return services_.size(); }
 
     platform::IOReturn write(const DisplayTable& desk, Identity who, platform::AVServiceRef service,
-                             std::uint32_t chip, std::uint32_t address, const platform::Bytes& bytes,
-                             TimePoint now);
-    std::expected<platform::Bytes, platform::IOReturn> read(const DisplayTable& desk, Identity who,
-                                                            platform::AVServiceRef service,
-                                                            std::uint32_t chip, std::uint32_t offset,
-                                                            std::uint32_t length, TimePoint now);
+                             std::uint32_t chip, std::uint32_t address, const Bytes& bytes, TimePoint now);
+    std::expected<Bytes, platform::IOReturn> read(const DisplayTable& desk, Identity who,
+                                                  platform::AVServiceRef service, std::uint32_t chip,
+                                                  std::uint32_t offset, std::uint32_t length, TimePoint now);
 
     // ---- Tests
     // none: the monitor does not speak DDC/CI.
@@ -81,7 +79,7 @@ private:
         std::map<std::pair<std::uint8_t, std::uint16_t>, std::uint16_t> mapped;
         bool silentAfterInput = false;
         bool silent = false;
-        std::optional<platform::Bytes> reply;
+        std::optional<Bytes> reply;
         TimePoint readyAt{};
         std::map<DDCFault, int> faults;
         bool take(DDCFault f);
@@ -92,7 +90,7 @@ private:
         platform::DisplayID id = 0; // the ID the monitor had: another ID is another connection
     };
     const Service* usable(Identity who, platform::AVServiceRef service) const;
-    void answer(Monitor& m, const platform::Bytes& bytes, TimePoint now);
+    void answer(Monitor& m, const Bytes& bytes, TimePoint now);
 
     std::map<std::string, Monitor> monitors_; // those that speak DDC/CI
     std::map<platform::AVServiceRef, Service> services_;

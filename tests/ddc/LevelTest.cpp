@@ -28,7 +28,7 @@ TEST_F(Levels, AFinalLevelMovesInBoundedStepsAndOnlyTheLastIsReadBack) {
     auto traffic = world->i2cTraffic();
     ASSERT_EQ(traffic.size(), 9u); // seven writes, then one Get request and its reply
     EXPECT_EQ(traffic[1].at - traffic[0].at, std::chrono::milliseconds(85)); // 65 after, 20 before
-    EXPECT_EQ(traffic[7].bytes, (platform::Bytes{0x82, 0x01, 0x10, 0xAC}));
+    EXPECT_EQ(traffic[7].bytes, (Bytes{0x82, 0x01, 0x10, 0xAC}));
     EXPECT_EQ(stored(MonitorControl::brightness), (MonitorValue{80, 100}));
     EXPECT_TRUE(controller->hardware.levelDrafts.empty());
     EXPECT_TRUE(controller->lastErrors.empty());

@@ -21,7 +21,7 @@ namespace {
 
 const std::string kCorvidUUID = "8F2D4C61-0A9B-4E37-B5C8-2D7E1F3A9B02";
 
-class ControllerProcess : public veluna::testing::BuiltinWorldTest {
+class ControllerProcess : public veluna::test::BuiltinWorldTest {
 protected:
     void SetUp() override {
         BuiltinWorldTest::SetUp();
@@ -100,7 +100,7 @@ TEST_F(ControllerProcess, KeepsVirtualVelunaAcrossAReplugAndGivesTheMonitorBackA
     // The helper children ended with their sessions: their displays leave and they are reaped.
     EXPECT_TRUE(runUntil([&] {
         return world->onlineDisplayList().value().size() == online->size() &&
-               veluna::testing::zombieChildren() == 0;
+               veluna::test::zombieChildren() == 0;
     }));
 }
 

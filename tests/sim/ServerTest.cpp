@@ -226,7 +226,7 @@ TEST_F(ServedWorld, ABadMessageEndsOnlyItsOwnConnection) {
 TEST_F(ServedWorld, LargeDataFailsOnlyTheCallItBelongsTo) {
     test::TemporaryFolder files;
     // The largest profile the system takes travels whole.
-    platform::Bytes profile = sim::makeDisplayProfile("Large", {});
+    Bytes profile = sim::makeDisplayProfile("Large", {});
     profile.resize(16u << 20, 0xFF);
     auto path = files.file("large.icc");
     std::ofstream(path, std::ios::binary)

@@ -229,7 +229,12 @@ void AppDelegate::changeRefresh(double rate, const PhysicalDisplay& d, std::opti
     if (!hidpi->pending().empty() || changingRefresh) return;
     lastErrors.erase(d.uuid);
     if (auto it = hidpi->sessions().find(d.id); it != hidpi->sessions().end()) {
-        const auto old = it->second;
+        // What to go back to when the new rate fails (the session itself ends with `disable`).
+        struct Previous {
+            Rung currentRung;
+            double refreshRate;
+        };
+        const Previous old{it->second.currentRung, it->second.refreshRate};
         if (ModeSelection::sameRefresh(old.refreshRate, rate)) return;
         changingRefresh = true;
         const Rung target = rung.value_or(old.currentRung);

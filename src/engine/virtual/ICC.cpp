@@ -140,7 +140,7 @@ std::optional<std::string> description(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-std::optional<Primaries> primaries(std::span<const std::uint8_t> bytes) {
+std::optional<platform::Primaries> primaries(std::span<const std::uint8_t> bytes) {
     auto table = tagTable(bytes);
     if (!table) return std::nullopt;
     const auto& tags = *table;
@@ -176,7 +176,7 @@ std::optional<Primaries> primaries(std::span<const std::uint8_t> bytes) {
         if (!(x >= 0 && x <= 1 && y >= 0 && y <= 1 && x + y <= 1.001)) return std::nullopt;
         points[k] = {x, y};
     }
-    return Primaries{points[0], points[1], points[2], points[3]};
+    return platform::Primaries{points[0], points[1], points[2], points[3]};
 }
 
 } // namespace veluna::ICC
