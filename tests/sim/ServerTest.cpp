@@ -259,9 +259,9 @@ TEST_F(ServedWorld, AClientThatReadsNoEventsHoldsOnlyItself) {
     int sleeper = raw();
     ASSERT_TRUE(sim::writeMessage(sleeper, json::parse(R"(["subscribe"])").value()));
     ASSERT_EQ(sim::readMessage(sleeper), json::parse(R"({"result":null})").value());
+    EventLog seen; // before the client, whose event thread writes into it until the client ends
     auto client = connect();
     ASSERT_TRUE(client);
-    EventLog seen;
     ASSERT_NE(client->registerReconfigurationCallback(seen.callback()), 0u);
 
     // Far more events than the sleeper's socket holds.
