@@ -16,6 +16,8 @@ namespace veluna {
 namespace {
 
 template <class... F> struct Overloaded : F... { using F::operator()...; };
+// clang does not deduce an aggregate's arguments without a guide.
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 // The whole file when it is no larger than a colour profile may be; none otherwise.
 std::optional<std::vector<std::uint8_t>> readCapped(const std::filesystem::path& path) {
