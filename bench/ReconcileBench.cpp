@@ -1,5 +1,6 @@
-// The cost of one reconciliation pass with four displays of 200 modes each and nothing to change,
-// as every display event pays it once its burst has settled.
+// The cost of one reconciliation pass, with the panels it publishes, for four displays of 200 modes
+// each and nothing to change, as every display event pays it once its burst has settled; and the
+// mode list of one display of 200 modes, as the console builds it while it draws.
 #include <benchmark/benchmark.h>
 
 #include <QLoggingCategory>
@@ -13,23 +14,40 @@ using namespace veluna;
 
 namespace {
 
-struct Quiet final : StatusMenu, ConsoleWindow, ScreenPreview, PanelBuilder {
+// Every part the controller publishes to, keeping what a real console would keep.
+struct Quiet final : StatusMenu, ConsoleWindow, ScreenPreview {
     void createStatusItem() override {}
     void updateStatusItem(const std::vector<DisplayWindow::Panel>&) override {}
     void installMainMenu() override {}
     void show() override {}
+    const std::optional<DisplayWindow::ModeConfirmation>& confirmation() const override { return none; }
+    void setModeConfirmation(const std::optional<DisplayWindow::ModeConfirmation>&) override {}
+    void revealModeConfirmation() override {}
+    std::map<std::string, DisplayIdentity> identities(const std::vector<std::string>& uuids) override {
+        std::map<std::string, DisplayIdentity> out;
+        for (const auto& uuid : uuids)
+            out[uuid] = DisplayIdentity{};
+        return out;
+    }
+    void setPanels(const std::vector<DisplayWindow::Panel>& p) override { panels_ = p; }
+    const std::vector<DisplayWindow::Panel>& panels() const override { return panels_; }
+    const std::string& selectedID() const override { return selected_; }
+    void setSelectedID(const std::string& uuid) override { selected_ = uuid; }
+    void publish(const State&) override {}
+    void chooseFile(const std::string&, const std::vector<std::string>&,
+                    std::function<void(std::optional<std::filesystem::path>)>) override {}
+    void open(DisplayID, const std::string&, PreviewStyle, StopHandler) override {}
+    bool active() const override { return false; }
     void finish(const std::optional<std::string>&) override {}
     void updateDestination() override {}
     void retitle() override {}
-    void updateControls() override {}
-    std::optional<NativePanelDetails> nativePanelDetails(const PhysicalDisplay&) override {
-        return std::nullopt;
-    }
-    void dropNativePanelSnapshot() override {}
+    std::optional<DisplayWindow::ModeConfirmation> none;
+    std::vector<DisplayWindow::Panel> panels_;
+    std::string selected_;
 };
 
 struct NoHelpers final : VirtualDisplayLauncher {
-    std::shared_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec&, Completion completion) override {
+    std::unique_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec&, Completion completion) override {
         completion(std::nullopt);
         return nullptr;
     }
@@ -87,9 +105,8 @@ void reconcileWithNothingToChange(benchmark::State& state) {
             .launcher = launcher,
             .language = language,
             .statusMenu = quiet,
-            .makeControls = [] { return std::unique_ptr<ConsoleWindow>(new Quiet); },
+            .makeControls = [](ConsoleOutlets) { return std::unique_ptr<ConsoleWindow>(new Quiet); },
             .preview = quiet,
-            .panels = quiet,
             .profileFolder = std::filesystem::temp_directory_path() / "veluna-bench-profiles",
             .center = &center,
         });
@@ -103,6 +120,34 @@ void reconcileWithNothingToChange(benchmark::State& state) {
     }
 }
 BENCHMARK(reconcileWithNothingToChange)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+void resolutionGroupsOf200Modes(benchmark::State& state) {
+    DisplayWindow::Panel panel;
+    const double rates[] = {60, 75, 120, 144};
+    for (int m = 0; m < 200; ++m) {
+        const std::int64_t width = 3840 - (m / 8) * 40, height = width * 9 / 16;
+        const bool veluna = (m / 4) % 2 == 1;
+        panel.nativeModes.push_back({.displayID = 2,
+                                     .ioDisplayModeID = m + 1,
+                                     .width = veluna ? width / 2 : width,
+                                     .height = veluna ? height / 2 : height,
+                                     .pixelWidth = width,
+                                     .pixelHeight = height,
+                                     .refreshRate = rates[m % 4]});
+    }
+    for (int r = 0; r < 12; ++r)
+        panel.rungs.push_back({1920 - r * 80, (1920 - r * 80) * 9 / 16});
+    panel.virtualRefreshRate = 60;
+    panel.mode = panel.nativeModes[10];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(panel.resolutionGroups(false, state.range(0) != 0));
+}
+BENCHMARK(resolutionGroupsOf200Modes)
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();

@@ -69,8 +69,10 @@ template <class E> bool dictionaryReadsWhole(const std::optional<Defaults::Value
     if (!value) return true;
     const auto* dictionary = std::get_if<DataDictionary>(&*value);
     if (!dictionary) return false;
-    for (const auto& [name, data] : *dictionary)
-        if (!json::decodeData<E>(data)) return false;
+    for (const auto& [name, entry] : *dictionary) {
+        const auto* data = std::get_if<Bytes>(&entry);
+        if (!data || !json::decodeData<E>(*data)) return false;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 
+#include "core/UUIDText.h"
 #include "engine/virtual/ICC.h"
 #include "fuzz/FuzzCheck.h"
 #include "sim/Codecs.h"
@@ -21,7 +22,8 @@ void checkRules(const sim::WorldSpec& world) {
     std::set<std::string> uuids;
     for (const auto& d : world.displays) {
         require(d.id != 0 && ids.insert(d.id).second, "display IDs are non-zero and distinct");
-        require(sim::isUUIDText(d.uuid) && uuids.insert(d.uuid).second, "UUIDs are well-formed and distinct");
+        require(isUUIDText(d.uuid, UUIDLetters::upperCase) && uuids.insert(d.uuid).second,
+                "UUIDs are well-formed and distinct");
         require(d.sizeInMillimeters.size() == 2 && d.sizeInMillimeters[0] >= 0 && d.sizeInMillimeters[1] >= 0,
                 "a physical size");
         require(!d.modes.empty(), "at least one mode");

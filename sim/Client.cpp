@@ -227,7 +227,7 @@ double Client::rotation(DisplayID d) const {
 std::optional<std::string> Client::uuid(DisplayID d) const {
     return VELUNA_FORWARD(uuid, d);
 }
-std::optional<platform::Bytes> Client::colorSpaceICCData(DisplayID d) const {
+std::optional<Bytes> Client::colorSpaceICCData(DisplayID d) const {
     return VELUNA_FORWARD(colorSpaceICCData, d);
 }
 std::expected<ConfigRef, ErrorCode> Client::beginConfiguration() {
@@ -303,7 +303,7 @@ bool Client::setCustomProfiles(const std::string& uuid,
                                const std::map<std::string, std::optional<std::string>>& profiles) {
     return VELUNA_FORWARD(setCustomProfiles, uuid, profiles);
 }
-std::optional<platform::Bytes> Client::displayProfileData(DisplayID d) const {
+std::optional<Bytes> Client::displayProfileData(DisplayID d) const {
     return VELUNA_FORWARD(displayProfileData, d);
 }
 
@@ -320,12 +320,12 @@ std::expected<bool, platform::OSStatus>
 Client::isPropertySettable(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const {
     return VELUNA_FORWARD(isPropertySettable, o, a);
 }
-std::expected<platform::Bytes, platform::OSStatus>
-Client::propertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const {
+std::expected<Bytes, platform::OSStatus> Client::propertyData(platform::AudioObjectID o,
+                                                              const platform::AudioPropertyAddress& a) const {
     return VELUNA_FORWARD(propertyData, o, a);
 }
 platform::OSStatus Client::setPropertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a,
-                                           const platform::Bytes& data) {
+                                           const Bytes& data) {
     return VELUNA_FORWARD(setPropertyData, o, a, data);
 }
 
@@ -353,6 +353,39 @@ bool Client::setPanelOrientation(DisplayID d, std::int32_t degrees) {
 }
 std::vector<LibrarySpec> Client::libraries() const {
     return VELUNA_FORWARD(libraries);
+}
+
+// MonitorBus
+std::vector<platform::RegistryEntry> Client::matchingServices(const std::string& className) const {
+    return VELUNA_FORWARD(matchingServices, className);
+}
+std::optional<std::string> Client::property(platform::RegistryEntry e, const std::string& key) const {
+    return VELUNA_FORWARD(registryProperty, e, key);
+}
+std::optional<std::string> Client::path(platform::RegistryEntry e, const std::string& plane) const {
+    return VELUNA_FORWARD(registryPath, e, plane);
+}
+platform::AVServiceRef Client::createAVService(platform::RegistryEntry e) {
+    return VELUNA_FORWARD(createAVService, e);
+}
+void Client::releaseAVService(platform::AVServiceRef s) {
+    VELUNA_FORWARD(releaseAVService, s);
+}
+platform::IOReturn Client::writeI2C(platform::AVServiceRef s, std::uint32_t chip, std::uint32_t address,
+                                    const Bytes& bytes) {
+    return VELUNA_FORWARD(writeI2C, s, chip, address, bytes);
+}
+std::expected<Bytes, platform::IOReturn> Client::readI2C(platform::AVServiceRef s, std::uint32_t chip,
+                                                         std::uint32_t offset, std::uint32_t length) {
+    return VELUNA_FORWARD(readI2C, s, chip, offset, length);
+}
+
+// PanelBrightness
+std::expected<float, std::int32_t> Client::getBrightness(DisplayID d) const {
+    return VELUNA_FORWARD(getBrightness, d);
+}
+std::int32_t Client::setBrightness(DisplayID d, float level) {
+    return VELUNA_FORWARD(setBrightness, d, level);
 }
 
 #undef VELUNA_FORWARD

@@ -61,7 +61,7 @@ public:
     platform::SizeMM screenSize(DisplayID d) const override;
     double rotation(DisplayID d) const override;
     std::optional<std::string> uuid(DisplayID d) const override;
-    std::optional<platform::Bytes> colorSpaceICCData(DisplayID d) const override;
+    std::optional<Bytes> colorSpaceICCData(DisplayID d) const override;
     std::expected<ConfigRef, ErrorCode> beginConfiguration() override;
     ErrorCode configureDisplayWithDisplayMode(ConfigRef c, DisplayID d,
                                               const platform::DisplayMode& m) override;
@@ -90,7 +90,7 @@ public:
     std::optional<platform::DisplayProfiles> deviceInfo(const std::string& uuid) const override;
     bool setCustomProfiles(const std::string& uuid,
                            const std::map<std::string, std::optional<std::string>>& profiles) override;
-    std::optional<platform::Bytes> displayProfileData(DisplayID d) const override;
+    std::optional<Bytes> displayProfileData(DisplayID d) const override;
 
     // DisplayList
     std::expected<std::vector<DisplayID>, ErrorCode> displayList(std::size_t maximum) const override;
@@ -99,10 +99,10 @@ public:
     // AudioObjects
     std::expected<bool, platform::OSStatus>
     isPropertySettable(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override;
-    std::expected<platform::Bytes, platform::OSStatus>
+    std::expected<Bytes, platform::OSStatus>
     propertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override;
     platform::OSStatus setPropertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a,
-                                       const platform::Bytes& data) override;
+                                       const Bytes& data) override;
 
     // Appearance, ColorAdaptation, DisplayPanels
     bool darkAppearance() const override;
@@ -115,6 +115,20 @@ public:
 
     // What this process's object runtime offers (the world's description).
     std::vector<LibrarySpec> libraries() const;
+    // MonitorBus
+    std::vector<platform::RegistryEntry> matchingServices(const std::string& className) const override;
+    std::optional<std::string> property(platform::RegistryEntry e, const std::string& key) const override;
+    std::optional<std::string> path(platform::RegistryEntry e, const std::string& plane) const override;
+    platform::AVServiceRef createAVService(platform::RegistryEntry e) override;
+    void releaseAVService(platform::AVServiceRef s) override;
+    platform::IOReturn writeI2C(platform::AVServiceRef s, std::uint32_t chip, std::uint32_t address,
+                                const Bytes& bytes) override;
+    std::expected<Bytes, platform::IOReturn> readI2C(platform::AVServiceRef s, std::uint32_t chip,
+                                                     std::uint32_t offset, std::uint32_t length) override;
+
+    // PanelBrightness
+    std::expected<float, std::int32_t> getBrightness(DisplayID d) const override;
+    std::int32_t setBrightness(DisplayID d, float level) override;
 
 private:
     Client(int fd, PeerCredentials server, std::chrono::milliseconds replyDeadline);

@@ -25,10 +25,20 @@ template <> struct Codec<platform::ConfigureOption> {
     }
 };
 
+// A level of the system's brightness control; what is not a number does not travel.
+template <> struct Codec<float> {
+    static Json encode(float value) { return double(value); }
+    static Decoded<float> decode(const Json& j, const std::string& path, const Options& o) {
+        auto v = Codec<double>::decode(j, path, o);
+        if (!v) return std::unexpected(v.error());
+        return static_cast<float>(*v);
+    }
+};
+
 // Bytes travel only between a client and the server; nothing else gives them a JSON form.
-template <> struct Codec<platform::Bytes> {
-    static Json encode(const platform::Bytes& value) { return base64::encode(value); }
-    static Decoded<platform::Bytes> decode(const Json& j, const std::string& path, const Options&) {
+template <> struct Codec<Bytes> {
+    static Json encode(const Bytes& value) { return base64::encode(value); }
+    static Decoded<Bytes> decode(const Json& j, const std::string& path, const Options&) {
         if (!j.is_string()) return fail(path, "expected base64 text");
         auto bytes = base64::decode(j.get_ref<const std::string&>());
         if (!bytes) return fail(path, "expected base64 text");
@@ -109,6 +119,13 @@ template <> struct Fields<platform::DisplayProfiles> {
 template <> struct Fields<platform::Chromaticity> {
     using T = platform::Chromaticity;
     static constexpr auto list() { return fields(field("x", &T::x), field("y", &T::y)); }
+};
+template <> struct Fields<platform::Primaries> {
+    using T = platform::Primaries;
+    static constexpr auto list() {
+        return fields(field("red", &T::red), field("green", &T::green), field("blue", &T::blue),
+                      field("white", &T::white));
+    }
 };
 template <> struct Fields<platform::VirtualDisplayDescriptor> {
     using T = platform::VirtualDisplayDescriptor;

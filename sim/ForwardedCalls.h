@@ -64,7 +64,16 @@
     X(displayPanel)                                                                                          \
     X(setPreferHDRModes)                                                                                     \
     X(setPanelOrientation)                                                                                   \
-    X(displayProfileData)
+    X(displayProfileData)                                                                                    \
+    X(matchingServices)                                                                                      \
+    X(registryProperty)                                                                                      \
+    X(registryPath)                                                                                          \
+    X(createAVService)                                                                                       \
+    X(releaseAVService)                                                                                      \
+    X(writeI2C)                                                                                              \
+    X(readI2C)                                                                                               \
+    X(getBrightness)                                                                                         \
+    X(setBrightness)
 
 namespace veluna::sim::wire {
 

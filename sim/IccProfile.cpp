@@ -12,7 +12,7 @@ namespace veluna::sim {
 namespace {
 
 struct Writer {
-    platform::Bytes bytes;
+    Bytes bytes;
     void u16(std::uint32_t v) {
         bytes.push_back(static_cast<std::uint8_t>(v >> 8));
         bytes.push_back(static_cast<std::uint8_t>(v));
@@ -56,7 +56,7 @@ bool chromaticityFits(const platform::Chromaticity& c) {
     return c.x >= 0 && c.y > 0 && c.x + c.y <= 1 && c.x / c.y < kLimit && (1 - c.x - c.y) / c.y < kLimit;
 }
 
-platform::Bytes makeDisplayProfile(const std::string& description, const Primaries& p) {
+Bytes makeDisplayProfile(const std::string& description, const platform::Primaries& p) {
     Writer w;
     w.bytes.assign(128, 0);
     auto header = [&](std::size_t at, const char(&s)[5]) {

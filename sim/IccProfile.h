@@ -9,17 +9,10 @@
 
 namespace veluna::sim {
 
-struct Primaries {
-    platform::Chromaticity red{0.64, 0.33};
-    platform::Chromaticity green{0.30, 0.60};
-    platform::Chromaticity blue{0.15, 0.06};
-    platform::Chromaticity white{0.3127, 0.3290};
-};
-
 // True when the chromaticity is one (x >= 0, y > 0, x + y <= 1) that a profile's XYZ numbers can
 // hold: x / y and (1 - x - y) / y below 32768.
 bool chromaticityFits(const platform::Chromaticity& c);
 
-platform::Bytes makeDisplayProfile(const std::string& description, const Primaries& primaries);
+Bytes makeDisplayProfile(const std::string& description, const platform::Primaries& primaries);
 
 } // namespace veluna::sim

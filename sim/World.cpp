@@ -143,6 +143,7 @@ void World::disconnect(Identity who) {
         s.configurations.endAll(who);
         s.ledger.undo(who, s.desk, batch);
         world::VirtualDisplayTable::removeOwnedBy(who, s.desk, s.ledger, batch);
+        s.bus.releaseAll(who);
         return true;
     });
 }

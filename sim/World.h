@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "sim/WorldFile.h"
+#include "sim/world/DDCBus.h"
+#include "sim/world/Registry.h"
 #include "sim/world/Step.h"
 #include "veluna/platform/Platform.h"
 #include "veluna/platform/Scheduler.h"
@@ -74,7 +76,7 @@ public:
     platform::SizeMM screenSize(DisplayID d) const;
     double rotation(DisplayID d) const;
     std::optional<std::string> uuid(DisplayID d) const;
-    std::optional<platform::Bytes> colorSpaceICCData(DisplayID d) const;
+    std::optional<Bytes> colorSpaceICCData(DisplayID d) const;
     std::vector<platform::Screen> screens() const;
     std::expected<std::vector<DisplayID>, ErrorCode> displayList(std::size_t maximum) const;
     std::expected<std::int32_t, ErrorCode> outputModeCount(DisplayID d, std::int32_t ioModeID) const;
@@ -85,12 +87,16 @@ public:
     std::vector<LibrarySpec> libraries() const;
     std::expected<bool, platform::OSStatus> isPropertySettable(platform::AudioObjectID object,
                                                                const platform::AudioPropertyAddress& a) const;
-    std::expected<platform::Bytes, platform::OSStatus>
-    propertyData(platform::AudioObjectID object, const platform::AudioPropertyAddress& a) const;
+    std::expected<Bytes, platform::OSStatus> propertyData(platform::AudioObjectID object,
+                                                          const platform::AudioPropertyAddress& a) const;
     bool darkAppearance() const;
     platform::AdaptationState adaptation(platform::Adaptation which) const;
     std::optional<platform::PanelState> displayPanel(DisplayID d) const;
-    std::optional<platform::Bytes> displayProfileData(DisplayID d) const;
+    std::optional<Bytes> displayProfileData(DisplayID d) const;
+    std::vector<platform::RegistryEntry> matchingServices(const std::string& className) const;
+    std::optional<std::string> registryProperty(platform::RegistryEntry entry, const std::string& key) const;
+    std::optional<std::string> registryPath(platform::RegistryEntry entry, const std::string& plane) const;
+    std::expected<float, std::int32_t> getBrightness(DisplayID d) const;
 
     // ---- Calls made by one identity ----
     std::expected<ConfigRef, ErrorCode> beginConfiguration(Identity who);
@@ -110,11 +116,19 @@ public:
     bool setCustomProfiles(Identity who, const std::string& uuid,
                            const std::map<std::string, std::optional<std::string>>& profiles);
     platform::OSStatus setPropertyData(Identity who, platform::AudioObjectID object,
-                                       const platform::AudioPropertyAddress& a, const platform::Bytes& data);
+                                       const platform::AudioPropertyAddress& a, const Bytes& data);
     bool setDarkAppearance(Identity who, bool dark);
     bool setAdaptation(Identity who, platform::Adaptation which, bool enabled);
     bool setPreferHDRModes(Identity who, DisplayID d, bool on);
     bool setPanelOrientation(Identity who, DisplayID d, std::int32_t degrees);
+    platform::AVServiceRef createAVService(Identity who, platform::RegistryEntry entry);
+    bool releaseAVService(Identity who, platform::AVServiceRef service);
+    platform::IOReturn writeI2C(Identity who, platform::AVServiceRef service, std::uint32_t chip,
+                                std::uint32_t dataAddress, const Bytes& bytes);
+    std::expected<Bytes, platform::IOReturn> readI2C(Identity who, platform::AVServiceRef service,
+                                                     std::uint32_t chip, std::uint32_t offset,
+                                                     std::uint32_t length);
+    std::int32_t setBrightness(Identity who, DisplayID d, float level);
     // The identity ended: undo its app-only changes, remove its virtual displays.
     void disconnect(Identity who);
 
@@ -142,6 +156,25 @@ public:
     void setRotation(const std::string& uuid, double degrees);
     // The appearance theme stays as it is when asked to switch.
     void refuseAppearanceChanges(bool on);
+    // ---- Monitor hardware (tests)
+    // The clock monitors answer on (virtual time in tests); none: the world's own thread's clock.
+    // It must outlive the world's use of it.
+    void setMonitorClock(Scheduler* clock);
+    // none: the monitor stops speaking DDC/CI.
+    void setDDC(const std::string& uuid, const std::optional<DDCSpec>& spec);
+    void ddcFault(const std::string& uuid, world::DDCFault fault, int times = 1);
+    // The monitor keeps `to` when `from` is written to the code.
+    void mapVCP(const std::string& uuid, std::uint8_t code, std::uint16_t from, std::uint16_t to);
+    std::optional<world::VcpFeature> vcp(const std::string& uuid, std::uint8_t code) const;
+    std::vector<world::I2CTraffic> i2cTraffic() const;
+    void clearI2CTraffic();
+    std::size_t openAVServices() const;
+    platform::RegistryEntry addRegistryNode(world::RegistryNode node);
+    // The registry's own nodes of a display (whether or not it is on now).
+    std::vector<world::RegistryNode> portNodes(const std::string& uuid) const;
+    // none: the display's brightness is not the system's to control.
+    void setBrightnessControl(const std::string& uuid, std::optional<float> level);
+    std::optional<float> brightness(const std::string& uuid) const;
     // Waits until every event raised so far has been delivered (not from a callback).
     void flushEvents();
 
@@ -189,9 +222,7 @@ public:
     platform::SizeMM screenSize(DisplayID d) const override { return world_.screenSize(d); }
     double rotation(DisplayID d) const override { return world_.rotation(d); }
     std::optional<std::string> uuid(DisplayID d) const override { return world_.uuid(d); }
-    std::optional<platform::Bytes> colorSpaceICCData(DisplayID d) const override {
-        return world_.colorSpaceICCData(d);
-    }
+    std::optional<Bytes> colorSpaceICCData(DisplayID d) const override { return world_.colorSpaceICCData(d); }
     std::expected<ConfigRef, ErrorCode> beginConfiguration() override {
         return world_.beginConfiguration(identity_);
     }
@@ -248,7 +279,7 @@ public:
                            const std::map<std::string, std::optional<std::string>>& profiles) override {
         return world_.setCustomProfiles(identity_, uuid, profiles);
     }
-    std::optional<platform::Bytes> displayProfileData(DisplayID d) const override {
+    std::optional<Bytes> displayProfileData(DisplayID d) const override {
         return world_.displayProfileData(d);
     }
 
@@ -265,12 +296,12 @@ public:
     isPropertySettable(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override {
         return world_.isPropertySettable(o, a);
     }
-    std::expected<platform::Bytes, platform::OSStatus>
+    std::expected<Bytes, platform::OSStatus>
     propertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override {
         return world_.propertyData(o, a);
     }
     platform::OSStatus setPropertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a,
-                                       const platform::Bytes& data) override {
+                                       const Bytes& data) override {
         return world_.setPropertyData(identity_, o, a, data);
     }
 
@@ -291,6 +322,37 @@ public:
     }
     bool setPanelOrientation(DisplayID d, std::int32_t degrees) override {
         return world_.setPanelOrientation(identity_, d, degrees);
+    }
+
+    // MonitorBus
+    std::vector<platform::RegistryEntry> matchingServices(const std::string& className) const override {
+        return world_.matchingServices(className);
+    }
+    std::optional<std::string> property(platform::RegistryEntry e, const std::string& key) const override {
+        return world_.registryProperty(e, key);
+    }
+    std::optional<std::string> path(platform::RegistryEntry e, const std::string& plane) const override {
+        return world_.registryPath(e, plane);
+    }
+    platform::AVServiceRef createAVService(platform::RegistryEntry e) override {
+        return world_.createAVService(identity_, e);
+    }
+    void releaseAVService(platform::AVServiceRef s) override { world_.releaseAVService(identity_, s); }
+    platform::IOReturn writeI2C(platform::AVServiceRef s, std::uint32_t chip, std::uint32_t address,
+                                const Bytes& bytes) override {
+        return world_.writeI2C(identity_, s, chip, address, bytes);
+    }
+    std::expected<Bytes, platform::IOReturn> readI2C(platform::AVServiceRef s, std::uint32_t chip,
+                                                     std::uint32_t offset, std::uint32_t length) override {
+        return world_.readI2C(identity_, s, chip, offset, length);
+    }
+
+    // PanelBrightness
+    std::expected<float, std::int32_t> getBrightness(DisplayID d) const override {
+        return world_.getBrightness(d);
+    }
+    std::int32_t setBrightness(DisplayID d, float level) override {
+        return world_.setBrightness(identity_, d, level);
     }
 
 private:

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
 #include <stdexcept>
 
+#include "core/FileRead.h"
+#include "core/UUIDText.h"
 #include "sim/IccProfile.h"
 #include "sim/JsonCheck.h"
 
@@ -36,7 +37,7 @@ std::optional<json::DecodeError> validate(const WorldSpec& world) {
         if (d.id == platform::kNullDisplay) return json::DecodeError{path + ".id", "must not be 0"};
         if (auto [first, fresh] = ids.try_emplace(d.id, i); !fresh)
             return json::DecodeError{path + ".id", "also the ID of " + at(first->second)};
-        if (!isUUIDText(d.uuid))
+        if (!isUUIDText(d.uuid, UUIDLetters::upperCase))
             return json::DecodeError{path + ".uuid", "expected upper-case 8-4-4-4-12 hexadecimal text"};
         if (auto [first, fresh] = uuids.try_emplace(d.uuid, i); !fresh)
             return json::DecodeError{path + ".uuid", "also the UUID of " + at(first->second)};
@@ -75,7 +76,7 @@ std::optional<json::DecodeError> validate(const WorldSpec& world) {
             const auto& p = *d.primaries;
             for (auto [c, name] :
                  {std::pair{&p.red, "red"}, {&p.green, "green"}, {&p.blue, "blue"}, {&p.white, "white"}})
-                if (!chromaticityFits({c->x, c->y}))
+                if (!chromaticityFits(*c))
                     return json::DecodeError{path + ".primaries." + name,
                                              "not a chromaticity (x >= 0, y > 0, x + y <= 1, x / y and "
                                              "(1 - x - y) / y below 32768)"};
@@ -84,6 +85,15 @@ std::optional<json::DecodeError> validate(const WorldSpec& world) {
             return json::DecodeError{path + ".outputFormats", "at most 128 formats"};
         if (d.builtin.value_or(false) && d.outputFormats)
             return json::DecodeError{path + ".outputFormats", "a built-in panel has no output formats"};
+        if (d.brightness && !(*d.brightness >= 0 && *d.brightness <= 1))
+            return json::DecodeError{path + ".brightness", "expected a number in 0...1"};
+        if (d.ddc) {
+            std::set<std::uint8_t> codes;
+            for (std::size_t v = 0; v < d.ddc->vcp.size(); ++v)
+                if (!codes.insert(d.ddc->vcp[v].code).second)
+                    return json::DecodeError{path + ".ddc.vcp[" + std::to_string(v) + "].code",
+                                             "used by another feature of this monitor"};
+        }
     }
     for (std::size_t i = 0; i < world.displays.size(); ++i) {
         const auto& d = world.displays[i];
@@ -103,16 +113,6 @@ std::optional<json::DecodeError> validate(const WorldSpec& world) {
 
 } // namespace
 
-bool isUUIDText(std::string_view text) {
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-    }
-    return true;
-}
-
 std::expected<WorldSpec, std::string> parseWorld(std::string_view text, const std::string& source) {
     // A parsed value would keep only the last of two equal members, so the text is checked first.
     constexpr JsonCheck kWorldText{.uniqueMembers = true, .noNulCharacters = true, .noByteOrderMark = true};
@@ -124,16 +124,12 @@ std::expected<WorldSpec, std::string> parseWorld(std::string_view text, const st
 }
 
 std::expected<WorldSpec, std::string> readWorldFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(path + ": cannot be read");
-    std::string text;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > kMaxWorldFileBytes) return std::unexpected(path + ": larger than 4 MiB");
-    }
-    if (in.bad()) return std::unexpected(path + ": cannot be read");
-    return parseWorld(text, path);
+    auto bytes = readFile(path, kMaxWorldFileBytes, FileKinds::any);
+    if (!bytes)
+        return std::unexpected(path + (bytes.error().kind == FileReadFault::Kind::tooLarge
+                                           ? ": larger than 4 MiB"
+                                           : ": cannot be read"));
+    return parseWorld(toString(*bytes), path);
 }
 
 WorldSpec defaultWorld() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "sim/Codecs.h"
 #include "sim/SystemSpec.h"
 #include "veluna/platform/DisplayTypes.h"
 #include "veluna/platform/OutputFormats.h"
@@ -41,21 +42,6 @@ struct ModeSpec {
     }
 };
 
-struct FormatSpec {
-    std::uint32_t bitDepth = 0;
-    std::uint32_t range = 0;
-    std::uint32_t transferFunction = 0;
-    std::uint32_t pixelEncoding = 0;
-
-    platform::OutputFormat format() const { return {bitDepth, range, transferFunction, pixelEncoding}; }
-    static constexpr auto jsonFields() {
-        using T = FormatSpec;
-        return std::tuple{json::field("bitDepth", &T::bitDepth), json::field("range", &T::range),
-                          json::field("transferFunction", &T::transferFunction),
-                          json::field("pixelEncoding", &T::pixelEncoding)};
-    }
-};
-
 struct OriginSpec {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -64,20 +50,39 @@ struct OriginSpec {
     }
 };
 
-struct ChromaticitySpec {
-    double x = 0;
-    double y = 0;
+// One VCP feature a monitor answers over DDC/CI.
+struct VcpSpec {
+    std::uint8_t code = 0;
+    std::uint16_t current = 0;
+    std::uint16_t maximum = 0;
     static constexpr auto jsonFields() {
-        return std::tuple{json::field("x", &ChromaticitySpec::x), json::field("y", &ChromaticitySpec::y)};
+        using T = VcpSpec;
+        return std::tuple{json::field("code", &T::code), json::field("current", &T::current),
+                          json::field("maximum", &T::maximum)};
     }
 };
 
-struct PrimariesSpec {
-    ChromaticitySpec red, green, blue, white;
+// A written value the monitor keeps as another (a colour preset it maps).
+struct VcpMapSpec {
+    std::uint8_t code = 0;
+    std::uint16_t from = 0;
+    std::uint16_t to = 0;
     static constexpr auto jsonFields() {
-        using T = PrimariesSpec;
-        return std::tuple{json::field("red", &T::red), json::field("green", &T::green),
-                          json::field("blue", &T::blue), json::field("white", &T::white)};
+        using T = VcpMapSpec;
+        return std::tuple{json::field("code", &T::code), json::field("from", &T::from),
+                          json::field("to", &T::to)};
+    }
+};
+
+// A monitor that speaks DDC/CI.
+struct DDCSpec {
+    std::vector<VcpSpec> vcp;
+    std::optional<std::vector<VcpMapSpec>> mapped;
+    std::optional<bool> silentAfterInput; // stops answering once its input is switched
+    static constexpr auto jsonFields() {
+        using T = DDCSpec;
+        return std::tuple{json::field("vcp", &T::vcp), json::field("mapped", &T::mapped),
+                          json::field("silentAfterInput", &T::silentAfterInput)};
     }
 };
 
@@ -97,13 +102,15 @@ struct DisplaySpec {
     std::optional<bool> connected; // default true
     std::optional<bool> enabled;   // powered on; default true
     std::optional<double> rotation;
-    std::optional<std::vector<FormatSpec>> outputFormats;
+    std::optional<std::vector<platform::OutputFormat>> outputFormats;
     std::optional<std::int32_t> activeOutputFormat;
-    std::optional<PrimariesSpec> primaries; // of the factory profile; sRGB when absent
-    std::optional<bool> factoryProfile;     // default true; false: the display has no profile
-    std::optional<bool> nightShift;         // supports Night Shift; default true
-    std::optional<bool> trueTone;           // supports True Tone; default false
-    std::optional<bool> colorSpaceICC;      // default true; false: its colour space gives no ICC data
+    std::optional<platform::Primaries> primaries; // of the factory profile; sRGB when absent
+    std::optional<bool> factoryProfile;           // default true; false: the display has no profile
+    std::optional<bool> nightShift;               // supports Night Shift; default true
+    std::optional<bool> trueTone;                 // supports True Tone; default false
+    std::optional<bool> colorSpaceICC;            // default true; false: its colour space gives no ICC data
+    std::optional<DDCSpec> ddc;                   // none: the monitor does not speak DDC/CI
+    std::optional<double> brightness;             // the system's own brightness control (built in: 0.8)
 
     static constexpr auto jsonFields() {
         using T = DisplaySpec;
@@ -128,7 +135,9 @@ struct DisplaySpec {
                           json::field("factoryProfile", &T::factoryProfile),
                           json::field("nightShift", &T::nightShift),
                           json::field("trueTone", &T::trueTone),
-                          json::field("colorSpaceICC", &T::colorSpaceICC)};
+                          json::field("colorSpaceICC", &T::colorSpaceICC),
+                          json::field("ddc", &T::ddc),
+                          json::field("brightness", &T::brightness)};
     }
 };
 
@@ -152,8 +161,5 @@ std::expected<WorldSpec, std::string> parseWorld(std::string_view text, const st
 std::expected<WorldSpec, std::string> readWorldFile(const std::string& path);
 // The built-in default world (a high-density built-in panel and two external monitors).
 WorldSpec defaultWorld();
-
-// True for upper-case 8-4-4-4-12 hexadecimal text.
-bool isUUIDText(std::string_view text);
 
 } // namespace veluna::sim

@@ -16,6 +16,7 @@ struct World::Impl {
     Impl(const WorldSpec& spec, Options options) : state(spec), options(options) {}
 
     Scheduler& clock() { return options.powerClock ? *options.powerClock : delivery.clock(); }
+    Scheduler* monitorClock = nullptr; // none: the world's thread's clock
     // Called with `mutex` held; the events follow on the world's thread.
     void raise(const world::EventBatch& batch) {
         if (!batch.empty()) delivery.deliver(batch.burst());

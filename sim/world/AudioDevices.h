@@ -19,10 +19,10 @@ public:
 
     std::expected<bool, platform::OSStatus> settable(platform::AudioObjectID object,
                                                      const platform::AudioPropertyAddress& address) const;
-    std::expected<platform::Bytes, platform::OSStatus>
-    data(platform::AudioObjectID object, const platform::AudioPropertyAddress& address) const;
+    std::expected<Bytes, platform::OSStatus> data(platform::AudioObjectID object,
+                                                  const platform::AudioPropertyAddress& address) const;
     platform::OSStatus set(platform::AudioObjectID object, const platform::AudioPropertyAddress& address,
-                           const platform::Bytes& data);
+                           const Bytes& data);
 
 private:
     struct Device {

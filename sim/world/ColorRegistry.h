@@ -18,9 +18,9 @@ class DisplayTable;
 class ColorRegistry {
 public:
     using Request = std::map<std::string, std::optional<std::string>>; // profile ID -> path, none: remove
-    using Contents = std::map<std::string, std::optional<platform::Bytes>>;
+    using Contents = std::map<std::string, std::optional<Bytes>>;
 
-    static platform::Bytes factoryProfile(const std::string& name, const Primaries& primaries) {
+    static Bytes factoryProfile(const std::string& name, const platform::Primaries& primaries) {
         return makeDisplayProfile(name, primaries);
     }
     // A display is registered once; a virtual display that comes back keeps its registration.
@@ -28,20 +28,20 @@ public:
 
     std::optional<platform::DisplayProfiles> deviceInfo(const std::string& uuid) const;
     // The custom default profile over the factory one; none without either.
-    std::optional<platform::Bytes> iccData(const Display& d) const;
+    std::optional<Bytes> iccData(const Display& d) const;
 
     // The factory profiles by their path, which the simulated Mac serves itself.
-    static std::map<std::string, platform::Bytes> factoryFiles(const DisplayTable& desk);
+    static std::map<std::string, Bytes> factoryFiles(const DisplayTable& desk);
     // The bytes of every profile a request names; none when one cannot be read. No world state.
     static std::optional<Contents> read(const Request& request,
-                                        const std::map<std::string, platform::Bytes>& factoryFiles);
+                                        const std::map<std::string, Bytes>& factoryFiles);
     // False for a UUID that has no registration.
     bool setCustom(const std::string& uuid, const Request& request, const Contents& contents);
 
 private:
     static platform::DisplayProfiles registration(const Display& d);
     std::map<std::string, platform::DisplayProfiles> profiles_;
-    std::map<std::string, platform::Bytes> customICC_;
+    std::map<std::string, Bytes> customICC_;
 };
 
 } // namespace veluna::sim::world

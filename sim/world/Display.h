@@ -31,8 +31,8 @@ struct Display {
     std::int32_t activeFormat = -1;
     std::optional<Identity> owner; // virtual displays only
     std::uint32_t maxPixelsWide = 0, maxPixelsHigh = 0;
-    platform::Bytes factoryICC; // empty: no profile
-    bool colorSpaceICC = true;  // false: the colour space gives no ICC data, the profile still does
+    Bytes factoryICC;          // empty: no profile
+    bool colorSpaceICC = true; // false: the colour space gives no ICC data, the profile still does
     bool nightShift = true, trueTone = false; // the colour adaptations it supports
     std::set<std::int32_t> fixedOrientation;  // IO mode IDs that cannot rotate
 

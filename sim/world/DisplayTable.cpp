@@ -41,16 +41,10 @@ Display fromSpec(const DisplaySpec& s) {
     d.rotation = s.rotation.value_or(0);
     if (s.outputFormats)
         for (const auto& f : *s.outputFormats)
-            d.formats.push_back(f.format());
+            d.formats.push_back(f);
     d.activeFormat = s.activeOutputFormat.value_or(d.formats.empty() ? -1 : 0);
     if (s.factoryProfile.value_or(true)) {
-        Primaries primaries;
-        if (const auto& p = s.primaries)
-            primaries = {{p->red.x, p->red.y},
-                         {p->green.x, p->green.y},
-                         {p->blue.x, p->blue.y},
-                         {p->white.x, p->white.y}};
-        d.factoryICC = ColorRegistry::factoryProfile(d.name, primaries);
+        d.factoryICC = ColorRegistry::factoryProfile(d.name, s.primaries.value_or(platform::kSRGBPrimaries));
     }
     return d;
 }

@@ -8,9 +8,11 @@
 #include "sim/world/ColorAdaptation.h"
 #include "sim/world/ColorRegistry.h"
 #include "sim/world/Configurations.h"
+#include "sim/world/DDCBus.h"
 #include "sim/world/DisplayTable.h"
 #include "sim/world/Faults.h"
 #include "sim/world/Power.h"
+#include "sim/world/Registry.h"
 #include "sim/world/UndoLedger.h"
 #include "sim/world/VirtualDisplayTable.h"
 
@@ -19,7 +21,7 @@ namespace veluna::sim::world {
 struct State {
     explicit State(const WorldSpec& spec)
         : desk(spec), audio(spec.audio), appearance(spec.appearance), adaptation(spec.colorAdaptation),
-          libraries(spec.libraries.value_or(PrivateClasses::standard())) {
+          libraries(spec.libraries.value_or(PrivateClasses::standard())), registry(spec), bus(spec) {
         for (const auto& d : desk.records())
             colours.enrol(d);
     }
@@ -35,6 +37,8 @@ struct State {
     Appearance appearance;
     ColorAdaptation adaptation;
     std::vector<LibrarySpec> libraries; // what each process's runtime offers
+    Registry registry;
+    DDCBus bus;
     Identity nextIdentity = 1;
 };
 

@@ -17,12 +17,12 @@ namespace {
 const QUuid kVirtualDisplays{"{5c0ad8b1-4a51-4e6b-9d0f-7e2c61a3b9d4}"};
 
 // The display's primaries when the descriptor gives all four, else the standard ones.
-Primaries primariesOf(const VirtualDisplayDescriptor& desc) {
+platform::Primaries primariesOf(const VirtualDisplayDescriptor& desc) {
     auto given = [](const Chromaticity& c) { return c.x > 0 && c.y > 0; };
     if (given(desc.redPrimary) && given(desc.greenPrimary) && given(desc.bluePrimary) &&
         given(desc.whitePoint))
         return {desc.redPrimary, desc.greenPrimary, desc.bluePrimary, desc.whitePoint};
-    return {};
+    return platform::kSRGBPrimaries;
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "app/ProcessEntry.h"
 
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 
@@ -9,6 +8,7 @@
 
 #include "app/ui/ApplicationRole.h"
 #include "core/ChildProcess.h"
+#include "core/Decimal.h"
 #include "core/RunLoop.h"
 #include "engine/virtual/MirrorCheck.h"
 #include "engine/virtual/VirtualDisplayHelper.h"
@@ -16,39 +16,12 @@
 #include "sim/Client.h"
 
 namespace veluna {
-namespace {
-template <class T> std::optional<T> parseDecimal(const std::string& text) {
-    std::string_view digits(text);
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || digits.front() == '+' || digits.front() == '-') return std::nullopt;
-    // Parse the magnitude unsigned, then apply the sign within the type's range.
-    std::uint64_t magnitude = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    if (!negative) {
-        if (magnitude > std::uint64_t(std::numeric_limits<T>::max())) return std::nullopt;
-        return T(magnitude);
-    }
-    if constexpr (std::is_unsigned_v<T>) {
-        if (magnitude != 0) return std::nullopt;
-        return T(0);
-    } else {
-        if (magnitude > std::uint64_t(std::numeric_limits<T>::max()) + 1) return std::nullopt;
-        return magnitude == std::uint64_t(std::numeric_limits<T>::max()) + 1 ? std::numeric_limits<T>::min()
-                                                                             : -T(magnitude);
-    }
-}
-} // namespace
 
 std::optional<std::uint32_t> parseUInt32(const std::string& text) {
-    return parseDecimal<std::uint32_t>(text);
+    return parseInteger<std::uint32_t>(text);
 }
 std::optional<std::int64_t> parseInt64(const std::string& text) {
-    return parseDecimal<std::int64_t>(text);
+    return parseInteger<std::int64_t>(text);
 }
 
 CommandLine CommandLine::parse(const std::vector<std::string>& args) {

@@ -84,20 +84,20 @@ bool isNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
-void writeTo(std::string& out, const Json& j) {
+template <class J> void writeTo(std::string& out, const J& j) {
     switch (j.type()) {
-    case Json::value_t::object: {
+    case J::value_t::object: {
         out += '{';
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (it != j.begin()) out += ',';
-            out += Json(it.key()).dump();
+            out += J(it.key()).dump();
             out += ':';
             writeTo(out, it.value());
         }
         out += '}';
         break;
     }
-    case Json::value_t::array: {
+    case J::value_t::array: {
         out += '[';
         for (std::size_t i = 0; i < j.size(); ++i) {
             if (i > 0) out += ',';
@@ -106,8 +106,8 @@ void writeTo(std::string& out, const Json& j) {
         out += ']';
         break;
     }
-    case Json::value_t::number_float: {
-        const double d = j.get<double>();
+    case J::value_t::number_float: {
+        const double d = j.template get<double>();
         if (!std::isfinite(d)) {
             out += "null"; // as the library writes it
             break;
@@ -186,6 +186,12 @@ bool isMarked(const std::string& text) {
 }
 
 std::string write(const Json& value) {
+    std::string out;
+    writeTo(out, value);
+    return out;
+}
+
+std::string write(const OrderedJson& value) {
     std::string out;
     writeTo(out, value);
     return out;

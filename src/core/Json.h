@@ -26,6 +26,8 @@
 namespace veluna::json {
 
 using Json = nlohmann::json;
+// Members kept in the order they are added, for a peer that reads them in order.
+using OrderedJson = nlohmann::ordered_json;
 
 struct DecodeError {
     std::string path;    // where in the document, e.g. "displays[1].modes[0].width"
@@ -77,6 +79,8 @@ template <class T> struct Codec;
 
 template <class T> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T> struct IsVector : std::false_type {};
+template <class T> struct IsVector<std::vector<T>> : std::true_type {};
 
 // Integers (not bool): JSON integers within range; an integral floating-point value is accepted
 // (other programs may write 2.0), a fractional one is not.
@@ -277,6 +281,35 @@ template <class T> Decoded<T> decode(const Json& j, const Options& o = {}, const
     return Codec<T>::decode(j, path, o);
 }
 
+// The JSON form of `value` with each record's members in the order of its field list (lists of
+// records included); the values are those `encode` gives.
+template <class T> OrderedJson encodeOrdered(const T& value) {
+    if constexpr (Record<T>) {
+        OrderedJson out = OrderedJson::object();
+        std::apply(
+            [&](const auto&... f) {
+                auto add = [&](std::string_view name, const auto& member) {
+                    using M = std::decay_t<decltype(member)>;
+                    if constexpr (IsOptional<M>::value) {
+                        if (member) out[std::string(name)] = encodeOrdered(*member);
+                    } else {
+                        out[std::string(name)] = encodeOrdered(member);
+                    }
+                };
+                (add(f.name, value.*(f.pointer)), ...);
+            },
+            fieldsOf<T>());
+        return out;
+    } else if constexpr (IsVector<T>::value) {
+        OrderedJson out = OrderedJson::array();
+        for (const auto& v : value)
+            out.push_back(encodeOrdered(v));
+        return out;
+    } else {
+        return OrderedJson(encode(value));
+    }
+}
+
 // Parses text without throwing: malformed JSON is a DecodeError like any other.
 inline Decoded<Json> parse(std::string_view text) {
     Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -298,6 +331,7 @@ bool isMarked(const std::string& text);
 // own writer sometimes gives 17 digits where fewer read back the same). Throws, like the library,
 // for text that is not UTF-8.
 std::string write(const Json& value);
+std::string write(const OrderedJson& value);
 
 template <class T> Decoded<T> decodeText(std::string_view text, const Options& o = {}) {
     auto j = parse(text);

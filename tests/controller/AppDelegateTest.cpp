@@ -8,14 +8,19 @@ namespace {
 class Controller : public ControllerFixture {};
 
 TEST_F(Controller, LaunchRunsItsStepsInOrderAndReconcilesHalfASecondLater) {
+    // Without monitor hardware: the waits of real probes would pass the half second on the
+    // hardware queue's virtual time.
+    system.monitorBus = nullptr;
+    system.brightness = nullptr;
     launch();
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"createStatusItem", "updateStatusItem 0", "observeWake",
                                                       "installMainMenu", "makeControls", "updateControls",
-                                                      "controls.show"}));
+                                                      "updateStatusItem 3", "controls.show"}));
+    // The first probe rounds (finding no monitor service) also rebuild the panels as they finish.
     scheduler.advance(seconds(0.49));
-    EXPECT_EQ(recorder.updates, 1);
+    const int beforePass = recorder.updates;
     scheduler.advance(seconds(0.01));
-    EXPECT_EQ(recorder.updates, 2); // the first pass ends by republishing the panels
+    EXPECT_EQ(recorder.updates, beforePass + 1); // the first pass ends by republishing the panels
     // Re-opening shows the same console again.
     EXPECT_FALSE(controller->applicationShouldHandleReopen(false));
     EXPECT_EQ(recorder.log.back(), "controls.show");
@@ -60,8 +65,8 @@ TEST_F(Controller, FlagsDecideWhatACallbackForgets) {
             c.enableRetries.recordFailure(kHalvardUUID);
         c.needsOutputColorCheck = {kHalvard};
         c.appliedNativeModes = {{kHalvard, kHalvardUUID}};
-        c.hardware.hardware = {{kHalvardUUID, HardwareSnapshot{kHalvard, "t", {}}},
-                               {kCorvidUUID, HardwareSnapshot{kCorvid, "u", {}}}};
+        c.hardware.setHardware({{kHalvardUUID, HardwareSnapshot{.id = kHalvard, .ticket = "t", .values = {}}},
+                                {kCorvidUUID, HardwareSnapshot{.id = kCorvid, .ticket = "u", .values = {}}}});
         c.hardware.probing = {{kHalvardUUID, HardwareProbe{kHalvard, "t"}}};
         c.lastArrangedSet = {kHalvardUUID};
         AppDelegate::reconfigured(controller, scheduler, kHalvard, k.flags);
@@ -71,10 +76,10 @@ TEST_F(Controller, FlagsDecideWhatACallbackForgets) {
         EXPECT_EQ(c.enableRetries.allows(kHalvardUUID), k.resetsRestore);
         EXPECT_EQ(c.needsOutputColorCheck.empty(), k.resetsRestore);
         EXPECT_EQ(c.appliedNativeModes.empty(), k.resetsRestore);
-        EXPECT_EQ(c.hardware.hardware.size(), k.dropsHardware ? 1u : 2u);
+        EXPECT_EQ(c.hardware.hardware().size(), k.dropsHardware ? 1u : 2u);
         EXPECT_EQ(c.hardware.probing.empty(), k.dropsHardware);
         EXPECT_EQ(c.lastArrangedSet.empty(), k.dropsHardware);
-        EXPECT_TRUE(c.hardware.hardware.contains(kCorvidUUID));
+        EXPECT_TRUE(c.hardware.hardware().contains(kCorvidUUID));
         EXPECT_TRUE(c.reconcileWork);
         c.enableRetries.reset(kHalvardUUID);
     }
@@ -104,8 +109,8 @@ TEST_F(Controller, WakeAndLanguageChanges) {
 
     recorder.log.clear();
     language.select("de");
-    EXPECT_EQ(recorder.log,
-              (std::vector<std::string>{"installMainMenu", "preview.retitle", "updateControls"}));
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"installMainMenu", "preview.retitle", "updateControls",
+                                                      "updateStatusItem 3"}));
 }
 
 TEST_F(Controller, PhysicalDesktopsNameTheDesktopEachPhysicalDisplayShows) {

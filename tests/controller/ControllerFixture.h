@@ -6,6 +6,7 @@
 #include "app/controller/AppDelegate.h"
 #include "controller/RecordingParts.h"
 #include "core/MemoryDefaults.h"
+#include "support/TemporaryFolder.h"
 #include "virtual/VirtualFixture.h"
 
 namespace veluna::test {
@@ -29,11 +30,18 @@ public:
             .language = language,
             .workspace = workspace,
             .statusMenu = recorder,
-            .makeControls = [this] { return std::make_unique<RecordingConsole>(recorder); },
+            .makeControls =
+                [this](ConsoleOutlets o) {
+                    return std::make_unique<RecordingConsole>(recorder, std::move(o));
+                },
             .preview = recorder,
-            .panels = recorder,
+            .makeCheckWindow = [this] { return std::make_unique<RecordingCheck>(recorder); },
+            .displayPanel = &recorder,
+            .systemControls = &recorder,
+            .loginItem = &loginItem,
             .profileFolder = profiles(),
             .center = &center,
+            .levelHUD = levelHUD,
         });
         return controller;
     }
@@ -54,6 +62,27 @@ public:
         world->flushEvents();
         scheduler.runUntilIdle();
     }
+    // The display's message, none when it shows none.
+    std::optional<std::string> message(const std::string& uuid) const {
+        auto it = controller->lastErrors.find(uuid);
+        if (it == controller->lastErrors.end()) return std::nullopt;
+        return it->second;
+    }
+    // A change another process (System Settings) makes, kept for the session.
+    void
+    changeFromOutside(const std::function<void(platform::DisplayServices&, platform::ConfigRef)>& change) {
+        if (!other) other = world->connect("settings");
+        auto& displays = *other->platform().displays;
+        auto config = displays.beginConfiguration().value();
+        change(displays, config);
+        ASSERT_EQ(displays.completeConfiguration(config, platform::ConfigureOption::forSession), 0);
+        world->flushEvents();
+    }
+    void mirrorFromOutside(platform::DisplayID d, platform::DisplayID master) {
+        changeFromOutside([&](auto& displays, auto config) {
+            ASSERT_EQ(displays.configureDisplayMirrorOfDisplay(config, d, master), 0);
+        });
+    }
     void storePrefs(const std::string& uuid, const DisplayPrefs& prefs) { Store(defaults).set(prefs, uuid); }
     Rect frame(platform::DisplayID id) const {
         auto b = system.displays->bounds(id);
@@ -66,7 +95,11 @@ public:
     Recorder recorder;
     Scheduler* controllerScheduler = nullptr; // another scheduler for the controller, when set
     platform::Workspace* workspace = &recorder;
+    test::TemporaryFolder autostart;
+    LoginItem loginItem{autostart.path() / "autostart", "/opt/Veluna/veluna"};
+    LevelIndicator* levelHUD = nullptr;
     std::shared_ptr<AppDelegate> controller;
+    std::unique_ptr<sim::World::Connection> other; // the other process, once it changed something
 };
 
 } // namespace veluna::test

@@ -54,9 +54,7 @@ TEST_F(Reconcile, APendingModePreviewHoldsThePassUntilItsDisplayLeaves) {
     launch();
     settle();
     storePrefs(kCorvidUUID, DisplayPrefs(true, Rung{1920, 1080}));
-    auto previous = system.displays->currentMode(kHalvard).value();
-    controller->modePreview =
-        ModePreview{kHalvard, kHalvardUUID, scheduler.now() + seconds(15), previous, {}};
+    ASSERT_TRUE(controller->previewNativeMode(modeWithID(kHalvard, 21), physical(kHalvard), std::nullopt));
     const int updates = recorder.updates;
     controller->reconcile();
     EXPECT_EQ(recorder.updates, updates + 1);

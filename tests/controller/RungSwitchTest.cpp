@@ -36,9 +36,7 @@ public:
     platform::SizeMM screenSize(DisplayID d) const override { return real_.screenSize(d); }
     double rotation(DisplayID d) const override { return real_.rotation(d); }
     std::optional<std::string> uuid(DisplayID d) const override { return real_.uuid(d); }
-    std::optional<platform::Bytes> colorSpaceICCData(DisplayID d) const override {
-        return real_.colorSpaceICCData(d);
-    }
+    std::optional<Bytes> colorSpaceICCData(DisplayID d) const override { return real_.colorSpaceICCData(d); }
     std::expected<platform::ConfigRef, platform::ErrorCode> beginConfiguration() override {
         return real_.beginConfiguration();
     }

@@ -100,7 +100,7 @@ TEST_F(VirtualRestore, OneEnableAtATimeAndHdrIsRefused) {
     controller->toggleDisplay(physical(kHalvard));
     EXPECT_FALSE(hasSession(kHalvard));
     EXPECT_FALSE(Store(defaults).prefs(kHalvardUUID)->enabled);
-    recorder.details[kHalvard] = NativePanelDetails{"Halvard", true, std::nullopt};
+    recorder.panelDetails[kHalvard] = NativePanelDetails{"Halvard", true, std::nullopt};
     controller->toggleDisplay(physical(kHalvard));
     EXPECT_FALSE(controller->hidpi->pending().contains(kHalvard));
     EXPECT_EQ(controller->lastErrors.at(kHalvardUUID), "HDR is active. Native macOS output is unchanged.");
@@ -138,11 +138,7 @@ TEST_F(VirtualRestore, QuitRevertsThePreviewEndsSessionsAndPlacesMonitors) {
     // A mode preview on the built-in panel, pending.
     auto previous = system.displays->currentMode(kBuiltin).value();
     auto trial = modeWithID(kBuiltin, 4);
-    auto config = system.displays->beginConfiguration().value();
-    ASSERT_EQ(system.displays->configureDisplayWithDisplayMode(config, kBuiltin, trial), 0);
-    ASSERT_EQ(system.displays->completeConfiguration(config, platform::ConfigureOption::forAppOnly), 0);
-    controller->modePreview =
-        ModePreview{kBuiltin, kBuiltinUUID, scheduler.now() + seconds(15), previous, {}};
+    ASSERT_TRUE(controller->previewNativeMode(trial, physical(kBuiltin), std::nullopt));
 
     recorder.log.clear();
     auto stored = [this] {

@@ -48,6 +48,14 @@ TEST(VirtualDisplaySpec, PayloadRoundTripsAndIsBase64OfItsJson) {
     EXPECT_FALSE(VirtualDisplaySpec::fromPayload(*payload + "\n"));
 }
 
+TEST(VirtualDisplaySpec, ARefusedPayloadSaysWhy) {
+    EXPECT_EQ(VirtualDisplaySpec::fromPayload("not*base64").error(), "not base64");
+    EXPECT_EQ(VirtualDisplaySpec::fromPayload(base64::encode(toBytes(R"({"name":"x"})"))).error(),
+              "not a display description: serial: missing");
+    EXPECT_EQ(VirtualDisplaySpec::fromPayload(*spec({{1280, 720}}, 0.5).payload()).error(),
+              "modes or refresh rate outside the limits");
+}
+
 TEST(VirtualDisplaySpec, LimitsAreInclusiveAtBothEnds) {
     struct Case {
         std::vector<Rung> modes;

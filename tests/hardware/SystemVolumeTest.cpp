@@ -18,7 +18,7 @@ struct Volume : ::testing::Test {
     Process app{*world};
 
     void switchOutput(platform::AudioObjectID device) {
-        platform::Bytes data(sizeof device);
+        Bytes data(sizeof device);
         std::memcpy(data.data(), &device, sizeof device);
         ASSERT_EQ(app.system.audio->setPropertyData(platform::kAudioObjectSystemObject,
                                                     {platform::kAudioHardwarePropertyDefaultOutputDevice,

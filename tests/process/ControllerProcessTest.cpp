@@ -21,7 +21,7 @@ namespace {
 
 const std::string kCorvidUUID = "8F2D4C61-0A9B-4E37-B5C8-2D7E1F3A9B02";
 
-class ControllerProcess : public veluna::testing::BuiltinWorldTest {
+class ControllerProcess : public veluna::test::BuiltinWorldTest {
 protected:
     void SetUp() override {
         BuiltinWorldTest::SetUp();
@@ -74,9 +74,11 @@ TEST_F(ControllerProcess, KeepsVirtualVelunaAcrossAReplugAndGivesTheMonitorBackA
         .language = language,
         .workspace = &recorder,
         .statusMenu = recorder,
-        .makeControls = [this] { return std::make_unique<test::RecordingConsole>(recorder); },
+        .makeControls =
+            [this](ConsoleOutlets o) {
+                return std::make_unique<test::RecordingConsole>(recorder, std::move(o));
+            },
         .preview = recorder,
-        .panels = recorder,
         .profileFolder = profiles.path(),
         .center = &center,
     });
@@ -98,7 +100,7 @@ TEST_F(ControllerProcess, KeepsVirtualVelunaAcrossAReplugAndGivesTheMonitorBackA
     // The helper children ended with their sessions: their displays leave and they are reaped.
     EXPECT_TRUE(runUntil([&] {
         return world->onlineDisplayList().value().size() == online->size() &&
-               veluna::testing::zombieChildren() == 0;
+               veluna::test::zombieChildren() == 0;
     }));
 }
 

@@ -46,7 +46,7 @@ CheckRun runMirrorCheck(const std::string& dir, const std::string& id, const std
     return run;
 }
 
-class MirrorCheckProcess : public veluna::testing::BuiltinWorldTest {
+class MirrorCheckProcess : public veluna::test::BuiltinWorldTest {
 protected:
     // With `closedStandardError`, veluna starts with descriptor 2 closed, as "2>&-" leaves it.
     CheckRun mirrorCheck(const std::string& id, const std::string& width, const std::string& height,
@@ -77,7 +77,7 @@ TEST_F(MirrorCheckProcess, PassesOnTheDefaultWorldsMonitorAndLeavesItAsItWas) {
     EXPECT_EQ(world->onlineDisplayList(), online);
     EXPECT_EQ(world->currentMode(2), before);
     EXPECT_EQ(world->mirrorsDisplay(2), platform::kNullDisplay);
-    EXPECT_EQ(veluna::testing::zombieChildren(), 0);
+    EXPECT_EQ(veluna::test::zombieChildren(), 0);
     // Traces stay out of the terminal unless asked for.
     EXPECT_EQ(run.errors, "");
 }

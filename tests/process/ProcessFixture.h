@@ -16,7 +16,7 @@
 
 #include "support/PrivateWorld.h"
 
-namespace veluna::testing {
+namespace veluna::test {
 
 // The children of this process that have ended but were not reaped.
 inline int zombieChildren() {
@@ -97,4 +97,4 @@ protected:
     sim::World* const world = &served.world();
 };
 
-} // namespace veluna::testing
+} // namespace veluna::test

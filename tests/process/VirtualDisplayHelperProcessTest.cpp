@@ -15,8 +15,8 @@
 
 using namespace veluna;
 using namespace veluna::platform;
-using veluna::testing::SharedWorldTest;
-using veluna::testing::zombieChildren;
+using veluna::test::SharedWorldTest;
+using veluna::test::zombieChildren;
 using namespace std::chrono_literals;
 
 namespace {

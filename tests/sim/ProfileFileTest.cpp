@@ -49,7 +49,7 @@ TEST(CustomProfile, OnlyARegularFileHoldingAnICCProfileIsTaken) {
     auto world = testWorld();
     auto app = world->connect();
     const auto factory = app->colorSpaceICCData(kLeft).value();
-    const Bytes profile = makeDisplayProfile("Desk", Primaries{});
+    const Bytes profile = makeDisplayProfile("Desk", platform::kSRGBPrimaries);
     Bytes truncated(profile.begin(), profile.begin() + 140); // declares more than it holds
     auto fifo = (dir.path / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -226,7 +226,7 @@ TEST_F(ServedWorld, ABadMessageEndsOnlyItsOwnConnection) {
 TEST_F(ServedWorld, LargeDataFailsOnlyTheCallItBelongsTo) {
     test::TemporaryFolder files;
     // The largest profile the system takes travels whole.
-    platform::Bytes profile = sim::makeDisplayProfile("Large", {});
+    Bytes profile = sim::makeDisplayProfile("Large", {});
     profile.resize(16u << 20, 0xFF);
     auto path = files.file("large.icc");
     std::ofstream(path, std::ios::binary)
@@ -259,9 +259,9 @@ TEST_F(ServedWorld, AClientThatReadsNoEventsHoldsOnlyItself) {
     int sleeper = raw();
     ASSERT_TRUE(sim::writeMessage(sleeper, json::parse(R"(["subscribe"])").value()));
     ASSERT_EQ(sim::readMessage(sleeper), json::parse(R"({"result":null})").value());
+    EventLog seen; // before the client, whose event thread writes into it until the client ends
     auto client = connect();
     ASSERT_TRUE(client);
-    EventLog seen;
     ASSERT_NE(client->registerReconfigurationCallback(seen.callback()), 0u);
 
     // Far more events than the sleeper's socket holds.

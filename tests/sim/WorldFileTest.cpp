@@ -88,6 +88,15 @@ TEST(WorldFile, BadWorldsNameTheSourceAndTheField) {
          "displays[0].rotation: expected 0, 90, 180 or 270"},
         {replaced(kGood, R"("pixelHeight":50)", R"("pixelHeight":0)"),
          "displays[0].modes[0]: sizes must lie in 1...32768"},
+        {replaced(kGood, R"("serial":3,)", R"("serial":3,"brightness":1.5,)"),
+         "displays[0].brightness: expected a number in 0...1"},
+        {replaced(
+             kGood, R"("serial":3,)",
+             R"("serial":3,"ddc":{"vcp":[{"code":16,"current":1,"maximum":2},{"code":16,"current":1,"maximum":2}]},)"),
+         "displays[0].ddc.vcp[1].code: used by another feature of this monitor"},
+        {replaced(kGood, R"("serial":3,)",
+                  R"("serial":3,"ddc":{"vcp":[{"code":256,"current":1,"maximum":2}]},)"),
+         "displays[0].ddc.vcp[0].code: integer out of range"},
         {replaced(kGood, R"("serial":3,)",
                   R"("serial":3,"primaries":{"red":{"x":0.6,"y":0},"green":{"x":0.3,"y":0.6},)"
                   R"("blue":{"x":0.15,"y":0.06},"white":{"x":0.31,"y":0.33}},)"),

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/ManualScheduler.h"
+#include "core/UUIDText.h"
 #include "sim/IccProfile.h"
 #include "sim/World.h"
 #include "support/Modes.h"
@@ -247,7 +248,7 @@ TEST(World, VirtualDisplaysBelongToTheirCreator) {
     EXPECT_TRUE(app->isOnline(id)); // online for every process at once
     EXPECT_EQ(app->uuid(id), World::virtualUUID(0x5645, 0x4C55, 77));
     EXPECT_NE(World::virtualUUID(0x5645, 0x4C55, 77), World::virtualUUID(0x5645, 0x4C55, 78));
-    EXPECT_TRUE(sim::isUUIDText(*app->uuid(id)));
+    EXPECT_TRUE(isUUIDText(*app->uuid(id), UUIDLetters::upperCase));
 
     // With the 2x flag each mode is offered at twice its pixels, plus its 1x duplicate; a mode
     // whose 2x size exceeds the maximum pixels is offered at 1x only.
@@ -402,7 +403,7 @@ TEST(World, PowerLandsByItselfAfterItsDelay) {
 TEST(World, AVirtualDisplaysUUIDIsFixedByVendorProductAndSerial) {
     EXPECT_EQ(World::virtualUUID(0x5645, 0x4C55, 77), "3C41D3B5-5985-506F-AD10-9121BD3932B4");
     auto uuid = World::virtualUUID(0x5645, 0x4C55, 9);
-    EXPECT_TRUE(sim::isUUIDText(uuid));
+    EXPECT_TRUE(isUUIDText(uuid, UUIDLetters::upperCase));
     EXPECT_EQ(uuid.substr(14, 1), "5"); // a name-based UUID
     EXPECT_NE(uuid, World::virtualUUID(0x5645, 0x4C56, 9));
     EXPECT_NE(uuid, World::virtualUUID(0x5646, 0x4C55, 9));
@@ -481,7 +482,7 @@ TEST(World, OutputFormatsAndColourProfiles) {
     EXPECT_EQ(app->deviceInfo(kLeftUUID)->factory.size(), 1u);
     test::TemporaryFolder folder;
     auto path = folder.path() / "profile.icc";
-    const Bytes custom = sim::makeDisplayProfile("Custom", sim::Primaries{});
+    const Bytes custom = sim::makeDisplayProfile("Custom", platform::kSRGBPrimaries);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(custom.data()), std::streamsize(custom.size()));
     EXPECT_TRUE(app->setCustomProfiles(kLeftUUID, {{"1", path.string()}}));

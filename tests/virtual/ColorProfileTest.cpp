@@ -11,7 +11,6 @@
 
 using namespace veluna;
 using namespace veluna::test;
-using platform::Bytes;
 
 namespace {
 

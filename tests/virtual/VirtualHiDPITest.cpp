@@ -333,8 +333,7 @@ TEST_F(Engine, AMirrorTheSystemRestoredIsUsedAsItIs) {
     // The helper dies without a teardown; a fresh engine (a restarted application) enables again and
     // the system re-mirrors the monitor onto the re-created display by itself.
     launcher.holdStops = false;
-    auto helperEnded = engine->sessions().at(kCorvid).display;
-    helperEnded->stop();
+    engine->sessions().at(kCorvid).display->stop();
     ASSERT_EQ(system.displays->mirrorsDisplay(kCorvid), platform::kNullDisplay);
     engine = VirtualHiDPI::make(system, scheduler, launcher, profiles());
 

@@ -26,10 +26,10 @@ public:
     std::vector<VirtualDisplaySpec> specs; // every spec launched, in order
     int stops = 0;
 
-    std::shared_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec& spec,
+    std::unique_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec& spec,
                                                Completion completion) override {
         specs.push_back(spec);
-        auto host = std::make_shared<Host>(*this, world_.connect("helper"));
+        auto host = std::make_unique<Host>(*this, world_.connect("helper"));
         std::optional<platform::DisplayID> id = host->connection->createVirtualDisplay(spec.descriptor());
         auto settings = spec.settings();
         if (alterSettings) alterSettings(settings);
@@ -38,7 +38,10 @@ public:
             id.reset();
         }
         if (!id) host->connection.reset();
-        if (id) hosts_[*id] = host;
+        if (id) {
+            host->id = *id;
+            hosts_[*id] = host.get();
+        }
         auto report = [completion = std::move(completion), id] { completion(id); };
         if (answerDelay > Duration::zero())
             scheduler_.after(answerDelay, report);
@@ -50,14 +53,17 @@ public:
     void releaseStopped() { stopped_.clear(); }
     // The host of a display dies on its own (the child crashed): its display goes away.
     void crash(platform::DisplayID id) {
-        if (auto host = hosts_[id].lock()) host->connection.reset();
+        if (auto it = hosts_.find(id); it != hosts_.end()) it->second->connection.reset();
     }
 
 private:
     struct Host final : VirtualDisplayHost {
         Host(WorldLauncher& l, std::unique_ptr<sim::World::Connection> c)
             : launcher(l), connection(std::move(c)) {}
-        ~Host() override { stop(); }
+        ~Host() override {
+            stop();
+            if (id) launcher.hosts_.erase(*id);
+        }
         void stop() override {
             if (!connection) return;
             ++launcher.stops;
@@ -68,12 +74,13 @@ private:
         }
         WorldLauncher& launcher;
         std::unique_ptr<sim::World::Connection> connection;
+        std::optional<platform::DisplayID> id; // listed in `hosts_` under it while alive
     };
 
     sim::World& world_;
     Scheduler& scheduler_;
     std::vector<std::unique_ptr<sim::World::Connection>> stopped_;
-    std::map<platform::DisplayID, std::weak_ptr<Host>> hosts_;
+    std::map<platform::DisplayID, Host*> hosts_; // the live hosts; each owned by the engine
 };
 
 } // namespace veluna::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/hardware/MonitorControl.h"
+#include "app/pages/ModeChoice.h"
 #include "engine/model/DisplayIdentity.h"
 #include "engine/model/FavoriteMode.h"
 #include "engine/model/Geometry.h"
@@ -76,6 +77,19 @@ public:
         // The screen that shows this display: the one numbered `mirrorSource` when it mirrors
         // another, else its own; none for a panel that is not connected. Read afresh each time.
         std::optional<platform::Screen> screen(const platform::Screens& screens) const;
+
+        // ---- The mode list and the texts of this display (pages/ModeChoice.cpp) ----
+        // The current mode as a choice; none without a current mode.
+        std::optional<ModeChoice> currentMode() const;
+        // The choice has the current mode's identity and a rate within 0.025 Hz of it.
+        bool isCurrent(const ModeChoice& choice) const;
+        // The modes by looks-like size, the current size first, then largest first. `allRates`
+        // keeps every native rate, else the fastest per size; `favoritesOnly` keeps favourites.
+        std::vector<ResolutionGroup> resolutionGroups(bool favoritesOnly, bool allRates) const;
+        // Pixels per point of the current mode ("2×"), an em dash without one.
+        std::string renderScale() const;
+        // "External · Main display · Mirroring".
+        std::string status() const;
     };
 };
 

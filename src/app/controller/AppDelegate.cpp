@@ -37,14 +37,17 @@ Task AppDelegate::weakly(std::function<void(AppDelegate&)> job) {
 }
 
 ConsoleWindow& AppDelegate::controls() {
-    if (!controls_) controls_ = services_.makeControls();
+    if (!controls_) {
+        // The outlets hold the controller weakly: the console may outlive it.
+        ConsoleOutlets outlets{[weak = weak_from_this()](const PhysicalDisplay& d, const DisplayAction& a) {
+                                   if (auto self = weak.lock()) self->perform(a, d);
+                               },
+                               [weak = weak_from_this()](const WorkspaceAction& a) {
+                                   if (auto self = weak.lock()) self->perform(a);
+                               }};
+        controls_ = services_.makeControls(std::move(outlets));
+    }
     return *controls_;
-}
-
-void AppDelegate::updateControls() {
-    // A rebuild starts monitor probes and may store what it reads: none of that once quitting began.
-    if (terminating) return;
-    services_.panels.updateControls();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -81,7 +84,7 @@ void AppDelegate::reconfigured(std::weak_ptr<AppDelegate> controller, Scheduler&
 }
 
 void AppDelegate::displayChanged(DisplayID id, std::uint32_t flags) {
-    services_.panels.dropNativePanelSnapshot(); // on every event, the begin event included
+    nativePanelSnapshot.reset(); // on every event, the begin event included
     if (flags & kAddOrRemove) resetModeRestoration(id);
     if (flags & kConnectionChange) {
         hardware.forget(id);
@@ -193,47 +196,8 @@ void AppDelegate::applicationWillTerminate() {
     for (const auto& [id, session] : hidpi->sessions())
         monitors.push_back(session.physical);
     hidpi->disableAll();
-    for (const auto& monitor : monitors) {
-        auto prefs = store.prefs(monitor.uuid);
-        if (!prefs || !prefs->placement) continue;
-        if (prefs->placementOffset)
-            applyPlacement(*prefs->placement, monitor, prefs->placementReference, prefs->placementOffset);
-        else
-            applyPlacement(*prefs->placement, monitor, std::nullopt, std::nullopt);
-    }
-}
-
-void AppDelegate::finishModePreview(bool keep, bool refreshControls, bool restoreVirtual) {
-    if (!modePreview) return;
-    auto preview = std::move(*modePreview);
-    modePreview.reset();
-    if (modeTimer) modeTimer->cancel();
-    modeTimer.reset();
-    if (!keep) {
-        // The previous mode goes back together with the arranged displays' origins, for this
-        // application only, in one configuration.
-        auto& displays = *system().displays;
-        if (auto config = displays.beginConfiguration()) {
-            bool ok = displays.isOnline(preview.id) &&
-                      displays.configureDisplayWithDisplayMode(*config, preview.id, preview.previous) ==
-                          platform::kErrorSuccess;
-            for (const auto& [id, origin] : preview.origins) {
-                auto at = displayCoordinates(origin);
-                if (!ok || !at || !displays.isOnline(id)) continue;
-                ok = displays.configureDisplayOrigin(*config, id, at->first, at->second) ==
-                     platform::kErrorSuccess;
-            }
-            if (ok)
-                ok = displays.completeConfiguration(*config, platform::ConfigureOption::forAppOnly) ==
-                     platform::kErrorSuccess;
-            else
-                displays.cancelConfiguration(*config);
-            if (!ok) qCWarning(lcDisplay, "could not revert the mode preview on %u", preview.id);
-        }
-        // Turning virtual Veluna back on after a revert belongs to the native-mode switching.
-        (void)restoreVirtual;
-    }
-    if (refreshControls) reconcile();
+    for (const auto& monitor : monitors)
+        applyStoredPlacement(monitor);
 }
 
 std::string AppDelegate::message(const std::string& uuid) const {

@@ -15,17 +15,25 @@
 #include <string>
 #include <vector>
 
+#include "app/console/DisplayAction.h"
 #include "app/console/DisplayWindow.h"
+#include "app/console/WorkspaceAction.h"
 #include "app/controller/ControllerParts.h"
 #include "app/controller/DisplayPower.h"
+#include "app/controller/LoginItem.h"
 #include "app/hardware/HardwareState.h"
+#include "app/hardware/LevelIndicator.h"
 #include "app/tools/MenuBarDesign.h"
 #include "core/NotificationCenter.h"
 #include "engine/model/AppLanguage.h"
 #include "engine/model/DisplaySide.h"
+#include "engine/model/Displays.h"
+#include "engine/model/ModeInfo.h"
+#include "engine/model/ModeSignature.h"
 #include "engine/model/PhysicalDisplay.h"
 #include "engine/model/RetryBudget.h"
 #include "engine/model/Store.h"
+#include "engine/virtual/DisplayOutputColor.h"
 #include "engine/virtual/IndependentDisplays.h"
 #include "engine/virtual/VirtualHiDPI.h"
 #include "veluna/platform/Platform.h"
@@ -34,13 +42,30 @@
 
 namespace veluna {
 
-// A native mode on trial: what a revert gives back.
+// The virtual Veluna size and rate a native-mode trial turned off, to bring back on a revert.
+struct VirtualModeRestore {
+    Rung rung;
+    double refresh = 0;
+};
+
+// A native mode on trial: what a revert gives back. `original` is a value (sizes, rate and the
+// IO mode ID that configures it), never a handle into a mode list that may have changed since.
 struct ModePreview {
-    DisplayID id = 0;
-    std::string uuid;
-    TimePoint deadline{};
-    platform::DisplayMode previous;
-    std::map<DisplayID, Point> origins; // the arranged displays' origins before the change
+    PhysicalDisplay display;
+    platform::DisplayMode original;
+    std::optional<DisplayOutputColor::Format> originalOutputColor;
+    TimePoint deadline{}; // on the clock that keeps counting while the Mac sleeps
+    bool wasMain = false;
+    Store::Origins origins; // every arranged display's origin before the change
+    ModeSignature requested;
+    std::optional<VirtualModeRestore> previousVirtualMode;
+};
+
+// The display panel's answer, kept for a second while the same displays are online.
+struct NativePanelSnapshot {
+    std::set<DisplayID> displayIDs;
+    TimePoint validUntil{};
+    std::map<DisplayID, NativePanelDetails> details;
 };
 
 // The current layout as the remembered-arrangement store sees it.
@@ -60,11 +85,17 @@ public:
         AppLanguage& language;
         platform::Workspace* workspace = nullptr; // none: no wake notifications
         StatusMenu& statusMenu;
-        std::function<std::unique_ptr<ConsoleWindow>()> makeControls;
+        std::function<std::unique_ptr<ConsoleWindow>(ConsoleOutlets)> makeControls;
         ScreenPreview& preview;
-        PanelBuilder& panels;
+        std::function<std::unique_ptr<ScreenCheck>()> makeCheckWindow = nullptr; // none: no test patterns
+        DisplayPanelBridge* displayPanel = nullptr; // none: no names, HDR or rotation from it
+        SystemControls* systemControls = nullptr;   // none: no system volume or colour toggles
+        LoginItem* loginItem = nullptr;             // none: no launch at login
+        std::string website = {};                   // the product website's address, ending in "/"
+        std::function<void()> terminate = nullptr;  // asks the application to quit
         std::filesystem::path profileFolder = MirrorColorProfile::defaultFolder();
         NotificationCenter* center = &NotificationCenter::defaultCenter();
+        LevelIndicator* levelHUD = nullptr; // none: no level indicator
     };
 
     // Posted on the default centre when the system's current locale changed.
@@ -97,15 +128,54 @@ public:
     void resetModeRestoration(DisplayID id);
     std::vector<DisplayID> physicalDisplayIDs(const std::vector<DisplayID>& ids);
     std::vector<PhysicalDisplay> physicalExternals();
+    std::optional<PhysicalDisplay> externalWithUUID(const std::string& uuid);
     std::map<std::string, DisplayID> physicalDesktops();
     static std::map<std::string, DisplayID> physicalDesktops(const std::vector<DisplayID>& ids,
                                                              const std::set<DisplayID>& visible,
                                                              const platform::Platform& system);
+    // ---- The console's snapshot ----
     void updateControls();
     ConsoleWindow& controls();
+    // Every display the bridge knows; `ids` (the online displays) only keys the one-second cache.
+    std::map<DisplayID, NativePanelDetails> nativePanelDetails(const std::set<DisplayID>& ids);
+    std::optional<NativePanelDetails> nativePanelDetails(DisplayID id);
+    // An enable, a refresh change, a creation, a power change or a mode preview is in flight.
+    bool isBusy() const;
 
-    // ---- Native mode preview (its revert at quit and in the pass) ----
+    // ---- The console's intents ----
+    void perform(const DisplayAction& action, const PhysicalDisplay& d);
+    void perform(const WorkspaceAction& action);
+    // The test-pattern window, made on first use; none without a way to make one.
+    ScreenCheck* checkWindow();
+    void chooseProfile(const PhysicalDisplay& d, DisplayID target);
+    // None: back to the display's default profile.
+    void applyProfile(const std::optional<std::filesystem::path>& file, DisplayID target,
+                      const PhysicalDisplay& d);
+    void startPreview(const PhysicalDisplay& d, DisplayID source, PreviewStyle style);
+    void openSettings(const std::string& pane);
+
+    // ---- Monitor levels and controls ----
+    void setLevel(LevelKind kind, double value, bool final, const PhysicalDisplay& d, DisplayID target);
+    void writeMonitor(MonitorControl control, std::uint16_t value, const PhysicalDisplay& d);
+
+    // ---- Native modes under the keep-or-revert confirmation ----
+    static constexpr Duration modeConfirmationTime = seconds(15);
+    static constexpr Duration modeTimerInterval = seconds(0.25);
+    void selectNativeMode(const platform::DisplayMode& mode, const PhysicalDisplay& d);
+    bool previewNativeMode(const platform::DisplayMode& mode, const PhysicalDisplay& d,
+                           std::optional<VirtualModeRestore> previousVirtualMode);
+    void updateModeConfirmation();
     void finishModePreview(bool keep, bool refreshControls, bool restoreVirtual);
+    void changeRefresh(double rate, const PhysicalDisplay& d, std::optional<Rung> rung);
+    void restoreNativeModeIfNeeded(const PhysicalDisplay& d);
+    // The desktop-usable modes, the current one first among equals, one per signature, largest first.
+    static std::vector<platform::DisplayMode>
+    resolutionModes(const std::vector<platform::DisplayMode>& modes,
+                    const std::optional<platform::DisplayMode>& current);
+    // The modes of the current resolution at every refresh rate (duplicates kept).
+    static std::vector<ModeInfo> nativeRefreshModes(const std::optional<platform::DisplayMode>& current,
+                                                    const std::vector<ModeInfo>& modes,
+                                                    const std::vector<platform::DisplayMode>& refs);
 
     // ---- Virtual Veluna ----
     using EnableCompletion = std::function<void(bool)>;
@@ -131,6 +201,8 @@ public:
                std::optional<std::int64_t> offset);
     bool applyPlacement(DisplaySide side, const PhysicalDisplay& d, std::optional<std::string> reference,
                         std::optional<std::int64_t> offset);
+    // The stored side of the display, put back after its size changed.
+    void applyStoredPlacement(const PhysicalDisplay& d);
     bool applyDisplayOrigin(Point origin, DisplayID display,
                             const std::vector<DisplayWindow::Reference>& peers);
     bool makeMain(DisplayID display);
@@ -148,6 +220,15 @@ public:
     std::vector<DisplayWindow::Reference> placementReferencesFor(DisplayID display);
     std::optional<DisplayWindow::Reference> placementReference(DisplayID display,
                                                                const std::optional<std::string>& preferred);
+
+    // ---- Monitor hardware ----
+    // Before a panel rebuild: drops hardware state of displays that are not these online externals,
+    // then probes each of them that has no reading yet.
+    void updateHardware(const std::vector<PhysicalDisplay>& externals);
+    void probe(const PhysicalDisplay& d);
+    void readHardware(const PhysicalDisplay& d, const std::string& ticket,
+                      const std::vector<MonitorControl>& commands, const std::vector<double>& retryDelays);
+    void sendLatestLevel(const LevelKey& key, bool smoothBrightness);
 
     // ---- State (main thread) ----
     MenuBarDesign statusDesign;
@@ -171,6 +252,7 @@ public:
     RetryBudget nativeModeRetries{3};
     std::map<DisplayID, std::string> connectedModeDisplays;
     std::map<DisplayID, std::string> appliedNativeModes;
+    std::optional<NativePanelSnapshot> nativePanelSnapshot;
     bool terminating = false;
 
     const platform::Platform& system() const { return services_.system; }
@@ -190,9 +272,30 @@ private:
     // Applies origins in one configuration completed for the session.
     bool setOrigins(const std::map<DisplayID, Point>& origins);
     bool keepsAnotherDesktop(const std::string& uuid, std::optional<DisplayID> carrierID);
+    DisplayWindow::Panel
+    describePanel(const PhysicalDisplay& display, const std::optional<platform::DisplayMode>& current,
+                  const Displays::ModesWithRefs& modes, const std::vector<platform::Screen>& screens,
+                  const std::map<DisplayID, NativePanelDetails>& details,
+                  const std::map<std::string, DisplayID>& desktops,
+                  const std::vector<DisplayWindow::Reference>& references, const std::optional<Rung>& builtin,
+                  bool busy, bool external, bool isIndependent, const std::vector<DisplayID>& known);
+    // The revert of a preview: mode (and, when the layout is unchanged, origins) back for this
+    // application only; false when neither configuration completed.
+    bool revertModePreview(const ModePreview& preview);
+    // Mirroring of the display's picture; true when the panels are to be published again.
+    bool mirror(const PhysicalDisplay& d, DisplayID master, bool hasSession, DisplayID shown);
+    void probeRead(const PhysicalDisplay& d, const std::string& ticket,
+                   const std::map<MonitorControl, MonitorValue>& read,
+                   const std::vector<double>& retryDelays);
+    void levelWritten(const LevelKey& key, const LevelRequest& request, std::uint16_t step, bool reaches,
+                      MonitorValue v, bool sent, std::optional<MonitorValue> readback);
+    void monitorWritten(MonitorControl control, std::uint16_t value, const PhysicalDisplay& d,
+                        const std::string& ticket, bool connected, bool ok,
+                        std::optional<MonitorValue> readback);
 
     Services services_;
     std::unique_ptr<ConsoleWindow> controls_;
+    std::unique_ptr<ScreenCheck> checkWindow_;
     std::optional<platform::CallbackToken> reconfiguration_;
     std::optional<platform::ObserverToken> wake_;
     NotificationCenter::Token languageObserver_, localeObserver_;

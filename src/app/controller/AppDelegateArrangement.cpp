@@ -140,6 +140,16 @@ bool AppDelegate::applyDisplayOrigin(Point origin, DisplayID display,
     return false;
 }
 
+void AppDelegate::applyStoredPlacement(const PhysicalDisplay& d) {
+    auto prefs = store.prefs(d.uuid);
+    if (!prefs || !prefs->placement) return;
+    // The stored reference counts only together with a stored offset.
+    if (prefs->placementOffset)
+        applyPlacement(*prefs->placement, d, prefs->placementReference, prefs->placementOffset);
+    else
+        applyPlacement(*prefs->placement, d, std::nullopt, std::nullopt);
+}
+
 bool AppDelegate::applyPlacement(DisplaySide side, const PhysicalDisplay& d,
                                  std::optional<std::string> reference, std::optional<std::int64_t> offset) {
     const auto& displays = *system().displays;

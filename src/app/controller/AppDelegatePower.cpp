@@ -46,8 +46,8 @@ void AppDelegate::setDisplayEnabled(bool on, const std::string& uuid, bool recov
             updateControls();
             return;
         }
-        auto details = services_.panels.nativePanelDetails(*described);
-        auto name = details && !details->name.empty() ? details->name : described->name;
+        auto details = nativePanelDetails(*id);
+        auto name = details && details->name ? *details->name : described->name;
         disconnected[uuid] =
             DisconnectedDisplay{*described, name, system().displays->isBuiltin(*id), hardwareID};
         saveDisconnectedDisplays();
@@ -58,6 +58,7 @@ void AppDelegate::setDisplayEnabled(bool on, const std::string& uuid, bool recov
     powerChange = uuid;
     lastErrors.erase(uuid);
     hardware.forget(uuid);
+    if (auto* hud = services_.levelHUD; hud && hud->key() == uuid) hud->hide();
     updateControls();
     applyPower(on, uuid, kPowerAttempts, recovering);
 }

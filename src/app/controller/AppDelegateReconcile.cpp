@@ -14,9 +14,10 @@ void AppDelegate::reconcile() {
     const auto& displays = *system().displays;
     // A running mode preview holds everything back; one that lost its display or ran out ends.
     if (modePreview) {
-        const auto& p = *modePreview;
+        const auto& p = modePreview->display;
         bool valid = displays.isActive(p.id) && displays.uuid(p.id) == p.uuid &&
-                     !displays.isInMirrorSet(p.id) && services_.scheduler.now() < p.deadline;
+                     !displays.isInMirrorSet(p.id) &&
+                     services_.scheduler.continuousNow() < modePreview->deadline;
         if (valid) {
             updateControls();
             return;
@@ -102,14 +103,16 @@ void AppDelegate::reconcile() {
         return;
     }
 
-    // Output formats (and, with the native-mode switching, stored native modes).
+    // Stored native modes and output formats.
     if (needsWakeColorRestore) {
         needsWakeColorRestore = false;
         for (const auto& [id, uuid] : current)
             needsOutputColorCheck.insert(id);
     }
     for (const auto& d : externals) {
-        if (disconnected.contains(d.uuid) || !needsOutputColorCheck.contains(d.id)) continue;
+        if (disconnected.contains(d.uuid)) continue;
+        restoreNativeModeIfNeeded(d);
+        if (!needsOutputColorCheck.contains(d.id)) continue;
         if (hidpi->sessions().contains(d.id)) {
             hidpi->restoreOutputColor(d.id);
             needsOutputColorCheck.erase(d.id);

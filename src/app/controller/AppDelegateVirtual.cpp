@@ -33,7 +33,7 @@ void AppDelegate::enableDisplay(const PhysicalDisplay& d, std::optional<Rung> ru
         if (auto o = prefs->origin()) origin = Point{double(o->x), double(o->y)};
 
     if (!sameConnectedDisplay(d)) return done(false);
-    if (auto details = services_.panels.nativePanelDetails(d); details && details->hdr == true) {
+    if (auto details = nativePanelDetails(d.id); details && details->hdr == true) {
         enableRetries.recordFailure(d.uuid);
         lastErrors[d.uuid] = L("此显示器当前使用 HDR，已保留 macOS 原生显示输出。");
         return done(false);
@@ -106,12 +106,7 @@ void AppDelegate::toggleDisplay(const PhysicalDisplay& d) {
         auto original = it->second.originalMode;
         hidpi->disable(d.id);
         rememberNativeOutput(d, original);
-        if (auto prefs = store.prefs(d.uuid); prefs && prefs->placement) {
-            if (prefs->placementOffset)
-                applyPlacement(*prefs->placement, d, prefs->placementReference, prefs->placementOffset);
-            else
-                applyPlacement(*prefs->placement, d, std::nullopt, std::nullopt);
-        }
+        applyStoredPlacement(d);
         return;
     }
     enableRetries.reset(d.uuid);
@@ -126,8 +121,10 @@ void AppDelegate::selectRung(const Rung& rung, const PhysicalDisplay& d, std::op
         enableDisplay(d, rung, refresh, true, nullptr);
         return;
     }
-    // A new refresh rate needs the monitor's timing changed, which the native-mode switching does.
-    if (refresh && !sameRate(*refresh, it->second.refreshRate)) return;
+    if (refresh && !sameRate(*refresh, it->second.refreshRate)) {
+        changeRefresh(*refresh, d, rung);
+        return;
+    }
 
     const auto previous = it->second.currentRung;
     const DisplayID virtualID = it->second.virtualID;

@@ -1,24 +1,20 @@
 #include "engine/model/LightScene.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
 
 #include <QString>
 
+#include "core/UUIDText.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna::json {
 Decoded<QUuid> Codec<QUuid>::decode(const Json& j, const std::string& path, const Options&) {
     if (!j.is_string()) return fail(path, "expected a string");
     const auto text = j.get<std::string>();
-    bool wellFormed = text.size() == 36;
-    for (std::size_t i = 0; wellFormed && i < text.size(); ++i)
-        wellFormed = (i == 8 || i == 13 || i == 18 || i == 23) ? text[i] == '-'
-                                                               : std::isxdigit((unsigned char)text[i]);
-    if (!wellFormed) return fail(path, "not a UUID");
+    if (!isUUIDText(text)) return fail(path, "not a UUID");
     return QUuid::fromString(QString::fromStdString(text));
 }
 } // namespace veluna::json

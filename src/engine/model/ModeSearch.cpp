@@ -1,7 +1,6 @@
 #include "engine/model/ModeSearch.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -123,10 +122,7 @@ std::optional<double> readNumber(const Text& t) {
 bool readsAsInteger(const Text& t) {
     std::size_t i = (!t.empty() && (t[0] == U'+' || t[0] == U'-')) ? 1 : 0;
     if (i == t.size() || !std::all_of(t.begin() + std::ptrdiff_t(i), t.end(), isDigit)) return false;
-    auto s = unsignedAscii(t);
-    std::int64_t value = 0;
-    auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), value);
-    return ec == std::errc() && end == s->data() + s->size();
+    return parseInteger<std::int64_t>(*unsignedAscii(t)).has_value();
 }
 
 bool contains(const Text& haystack, const Text& needle) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <string>
 #include <string_view>
 
 namespace veluna::ICC {
@@ -54,13 +55,32 @@ std::optional<std::uint32_t> uint32(std::span<const std::uint8_t> bytes, std::ui
            (std::uint32_t(bytes[offset + 2]) << 8) | std::uint32_t(bytes[offset + 3]);
 }
 
-std::optional<Primaries> primaries(std::span<const std::uint8_t> bytes) {
+namespace {
+void appendUTF8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The tag table, every entry inside the profile; none when the profile's frame is broken.
+std::optional<std::map<std::uint32_t, Range>> tagTable(std::span<const std::uint8_t> bytes) {
     const std::uint64_t length = bytes.size();
     if (length < kTableStart || length > maxProfileBytes) return std::nullopt;
     const std::uint64_t count = *uint32(bytes, kHeaderBytes);
     if (count > (length - kTableStart) / kEntryBytes) return std::nullopt;
     const std::uint64_t tableEnd = kTableStart + kEntryBytes * count;
-
     std::map<std::uint32_t, Range> tags;
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t entry = kTableStart + kEntryBytes * i;
@@ -68,6 +88,62 @@ std::optional<Primaries> primaries(std::span<const std::uint8_t> bytes) {
         if (offset < tableEnd || offset > length || size > length - offset) return std::nullopt;
         tags[*uint32(bytes, entry)] = {offset, size};
     }
+    return tags;
+}
+} // namespace
+
+bool isRGBProfile(std::span<const std::uint8_t> bytes) {
+    auto declared = uint32(bytes, 0);
+    return tagTable(bytes) && declared && *declared >= kTableStart && *declared <= bytes.size() &&
+           signatureIs(bytes, 36, "acsp") && signatureIs(bytes, 16, "RGB ");
+}
+
+std::optional<std::string> description(std::span<const std::uint8_t> bytes) {
+    auto tags = tagTable(bytes);
+    if (!tags) return std::nullopt;
+    auto it = tags->find(fourCC("desc"));
+    if (it == tags->end()) return std::nullopt;
+    const auto [offset, size] = it->second;
+    const std::uint64_t end = offset + size;
+    std::string out;
+    if (signatureIs(bytes, offset, "desc")) {
+        auto count = uint32(bytes, offset + 8);
+        if (!count || *count > size || 12 + std::uint64_t(*count) > size) return std::nullopt;
+        for (std::uint64_t i = 0; i < *count && bytes[offset + 12 + i] != 0; ++i)
+            out += static_cast<char>(bytes[offset + 12 + i]);
+    } else if (signatureIs(bytes, offset, "mluc")) {
+        // The first record: UTF-16BE text at an offset from the tag's start.
+        auto records = uint32(bytes, offset + 8);
+        auto length = uint32(bytes, offset + 20), at = uint32(bytes, offset + 24);
+        if (!records || *records == 0 || !length || !at || size < 28) return std::nullopt;
+        const std::uint64_t from = offset + std::uint64_t(*at);
+        if (from > end || std::uint64_t(*length) > end - from) return std::nullopt;
+        auto unit = [&](std::uint64_t i) -> std::uint32_t {
+            return (bytes[from + i] << 8) | bytes[from + i + 1];
+        };
+        for (std::uint64_t i = 0; i + 1 < *length; i += 2) {
+            std::uint32_t c = unit(i);
+            if (c >= 0xD800 && c < 0xDC00 && i + 3 < *length && unit(i + 2) >= 0xDC00 &&
+                unit(i + 2) < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+                i += 2;
+            } else if (c >= 0xD800 && c < 0xE000) {
+                c = 0xFFFD; // a lone surrogate
+            }
+            if (c == 0) break;
+            appendUTF8(out, c);
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+std::optional<platform::Primaries> primaries(std::span<const std::uint8_t> bytes) {
+    auto table = tagTable(bytes);
+    if (!table) return std::nullopt;
+    const auto& tags = *table;
     auto tag = [&](std::string_view sig) -> const Range* {
         auto it = tags.find(fourCC(sig));
         return it == tags.end() ? nullptr : &it->second;
@@ -100,7 +176,7 @@ std::optional<Primaries> primaries(std::span<const std::uint8_t> bytes) {
         if (!(x >= 0 && x <= 1 && y >= 0 && y <= 1 && x + y <= 1.001)) return std::nullopt;
         points[k] = {x, y};
     }
-    return Primaries{points[0], points[1], points[2], points[3]};
+    return platform::Primaries{points[0], points[1], points[2], points[3]};
 }
 
 } // namespace veluna::ICC

@@ -5,23 +5,23 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "veluna/platform/VirtualDisplays.h"
 
 namespace veluna::ICC {
-
-// Plain values only, so that the parser builds on its own (the fuzz target).
-struct Primaries {
-    platform::Chromaticity red, green, blue, white; // CIE 1931 xy
-    bool operator==(const Primaries&) const = default;
-};
 
 // Profiles larger than this are not parsed.
 inline constexpr std::size_t maxProfileBytes = 16 * 1024 * 1024;
 
 // The primaries and white point, adapted back through the profile's chromatic adaptation when it
 // has one; none for anything that is not a well-formed RGB colourant set.
-std::optional<Primaries> primaries(std::span<const std::uint8_t> fromICC);
+std::optional<platform::Primaries> primaries(std::span<const std::uint8_t> fromICC);
+
+// A well-framed profile (header, signature, tag table inside the file) of the RGB colour space.
+bool isRGBProfile(std::span<const std::uint8_t> bytes);
+// The profile's description text; none without one.
+std::optional<std::string> description(std::span<const std::uint8_t> bytes);
 
 // The big-endian unsigned 32-bit number at `offset`; none when it does not fit.
 std::optional<std::uint32_t> uint32(std::span<const std::uint8_t> bytes, std::uint64_t offset);

@@ -16,10 +16,7 @@ VirtualDisplaySpec IndependentDisplays::spec(const Rung& size) {
     s.name = L("Veluna 虚拟屏");
     s.serial = std::uniform_int_distribution<std::uint32_t>(0, 4294967294u)(random) + 1;
     s.size = {500, size.width > 0 ? double(size.height) * 500 / double(size.width) : 0};
-    s.red = {0.64, 0.33};
-    s.green = {0.30, 0.60};
-    s.blue = {0.15, 0.06};
-    s.white = {0.3127, 0.3290};
+    s.setPrimaries(platform::kSRGBPrimaries);
     s.modes = {size};
     s.refresh = 60;
     return s;
@@ -30,7 +27,7 @@ void IndependentDisplays::create(const Rung& size, Completion completion) {
     *creating_ = true;
     // The report reaches the instance through `slot` while it lives; a host reported after the
     // instance is gone is dropped, and so stopped.
-    auto slot = std::make_shared<std::shared_ptr<VirtualDisplayHost>>();
+    auto slot = std::make_shared<std::unique_ptr<VirtualDisplayHost>>();
     std::weak_ptr<bool> alive = creating_;
     auto* self = this;
     *slot = launcher_.launch(spec(size), [self, alive, slot, completion = std::move(completion)](

@@ -39,7 +39,7 @@ public:
 private:
     platform::Platform system_;
     VirtualDisplayLauncher& launcher_;
-    std::map<platform::DisplayID, std::shared_ptr<VirtualDisplayHost>> helpers_;
+    std::map<platform::DisplayID, std::unique_ptr<VirtualDisplayHost>> helpers_;
     std::set<platform::DisplayID> retired_;
     // Shared with a pending report, which finds the instance gone when this is the only owner left.
     std::shared_ptr<bool> creating_ = std::make_shared<bool>(false);

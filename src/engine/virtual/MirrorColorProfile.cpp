@@ -2,26 +2,19 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "core/FileRead.h"
+#include "core/UUIDText.h"
 #include "engine/virtual/DisplayColorProfile.h"
 #include "engine/virtual/ICC.h"
 
 namespace veluna {
 
 namespace {
-std::optional<platform::Bytes> readCapped(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    if (file.size() > qint64(ICC::maxProfileBytes)) return std::nullopt;
-    QByteArray bytes = file.read(qint64(ICC::maxProfileBytes) + 1);
-    if (bytes.size() > qsizetype(ICC::maxProfileBytes)) return std::nullopt;
-    return platform::Bytes(bytes.begin(), bytes.end());
-}
-
-bool writeAtomically(const std::string& path, const platform::Bytes& data) {
+bool writeAtomically(const std::string& path, const Bytes& data) {
     QString target = QString::fromStdString(path);
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) return false;
     QSaveFile file(target);
@@ -40,16 +33,7 @@ std::filesystem::path MirrorColorProfile::defaultFolder() {
     return std::filesystem::path(base) / "Veluna" / "Mirror Profiles";
 }
 
-bool MirrorColorProfile::isWellFormedUUID(const std::string& text) {
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
-}
-
-MirrorColorProfile::Fingerprint MirrorColorProfile::fingerprintOf(const platform::Bytes& data) {
+MirrorColorProfile::Fingerprint MirrorColorProfile::fingerprintOf(const Bytes& data) {
     QByteArray copy(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
     if (copy.size() >= 128) {
         std::fill(copy.begin() + 24, copy.begin() + 36, '\0');  // creation date and time
@@ -61,10 +45,10 @@ MirrorColorProfile::Fingerprint MirrorColorProfile::fingerprintOf(const platform
     return out;
 }
 
-std::optional<platform::Bytes> MirrorColorProfile::rgbProfile(const platform::Platform& system,
-                                                              platform::DisplayID on) {
+std::optional<Bytes> MirrorColorProfile::rgbProfile(const platform::Platform& system,
+                                                    platform::DisplayID on) {
     // The header's data colour space (bytes 16..19) tells the model.
-    auto rgb = [](const std::optional<platform::Bytes>& data) {
+    auto rgb = [](const std::optional<Bytes>& data) {
         return data && data->size() >= 20 && std::equal(data->begin() + 16, data->begin() + 20, "RGB ");
     };
     if (auto data = system.displays->colorSpaceICCData(on); rgb(data)) return data;
@@ -77,7 +61,7 @@ std::optional<platform::Bytes> MirrorColorProfile::rgbProfile(const platform::Pl
 std::optional<MirrorColorProfile> MirrorColorProfile::make(const platform::Platform& system,
                                                            const PhysicalDisplay& physical,
                                                            const std::filesystem::path& folder) {
-    if (!isWellFormedUUID(physical.uuid)) return std::nullopt;
+    if (!isUUIDText(physical.uuid)) return std::nullopt;
     auto data = rgbProfile(system, physical.id);
     if (!data) return std::nullopt;
     MirrorColorProfile out;
@@ -96,7 +80,7 @@ std::optional<MirrorColorProfile> MirrorColorProfile::make(const platform::Platf
 bool MirrorColorProfile::apply(const platform::Platform& system, platform::DisplayID to) const {
     if (auto shown = system.displays->colorSpaceICCData(to))
         if (*shown == data || fingerprintOf(*shown) == fingerprint) return true;
-    auto stored = readCapped(url);
+    auto stored = readFile(url, ICC::maxProfileBytes, FileKinds::any);
     bool current = stored && (*stored == data || fingerprintOf(*stored) == fingerprint);
     if (!current) {
         if (!writeAtomically(url, data)) return false;

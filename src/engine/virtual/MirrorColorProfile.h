@@ -16,7 +16,7 @@ namespace veluna {
 struct MirrorColorProfile {
     using Fingerprint = std::array<std::uint8_t, 32>;
 
-    platform::Bytes data;
+    Bytes data;
     Fingerprint fingerprint{};
     std::string url; // "<folder>/<monitor uuid>-<24 hex digits>.icc"
 
@@ -34,13 +34,10 @@ struct MirrorColorProfile {
     bool apply(const platform::Platform& system, platform::DisplayID to) const;
 
     // SHA-256 of the bytes with the header's creation date (24..35) and profile ID (84..99) zeroed.
-    static Fingerprint fingerprintOf(const platform::Bytes& data);
+    static Fingerprint fingerprintOf(const Bytes& data);
     // The display's current profile when it describes an RGB colour space: its colour space's ICC
     // data, else its device profile.
-    static std::optional<platform::Bytes> rgbProfile(const platform::Platform& system,
-                                                     platform::DisplayID on);
-    // 8-4-4-4-12 hexadecimal digits.
-    static bool isWellFormedUUID(const std::string& text);
+    static std::optional<Bytes> rgbProfile(const platform::Platform& system, platform::DisplayID on);
 };
 
 } // namespace veluna

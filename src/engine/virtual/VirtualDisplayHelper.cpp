@@ -113,7 +113,11 @@ void VirtualDisplayHelper::serve(const std::string& payload, const ConnectDispla
     ::signal(SIGPIPE, SIG_IGN);
 
     auto spec = VirtualDisplaySpec::fromPayload(payload);
-    if (!spec) end(kExitBadPayload);
+    if (!spec) {
+        // The parent sees only the exit status; a person reading the log sees why.
+        std::fprintf(stderr, "veluna: virtual display payload refused: %s\n", spec.error().c_str());
+        end(kExitBadPayload);
+    }
 
     platform::VirtualDisplays* displays = connect();
     if (!displays) end(kExitNotCreated);

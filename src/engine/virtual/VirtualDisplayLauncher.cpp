@@ -22,10 +22,10 @@ HelperLauncher::HelperLauncher(Scheduler& scheduler)
 HelperLauncher::HelperLauncher(Scheduler& scheduler, std::optional<std::string> executable)
     : scheduler_(scheduler), executable_(std::move(executable)) {}
 
-std::shared_ptr<VirtualDisplayHost> HelperLauncher::launch(const VirtualDisplaySpec& spec,
+std::unique_ptr<VirtualDisplayHost> HelperLauncher::launch(const VirtualDisplaySpec& spec,
                                                            Completion completion) {
     auto helper = VirtualDisplayHelper::make(scheduler_, executable_);
-    auto host = std::make_shared<HelperHost>(helper);
+    auto host = std::make_unique<HelperHost>(helper);
     helper->start(spec, std::move(completion));
     return host;
 }

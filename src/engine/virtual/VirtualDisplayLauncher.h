@@ -17,7 +17,7 @@ namespace veluna {
 
 class VirtualDisplayHelper;
 
-// One hosted virtual display. Destroying the host stops it.
+// One hosted virtual display, with one owner (moved, never shared). Destroying the host stops it.
 class VirtualDisplayHost {
 public:
     virtual ~VirtualDisplayHost() = default;
@@ -31,7 +31,7 @@ public:
     virtual ~VirtualDisplayLauncher() = default;
     // Starts hosting the spec's display. The completion runs exactly once on the main queue;
     // failures before anything was started may report before this returns.
-    virtual std::shared_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec& spec,
+    virtual std::unique_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec& spec,
                                                        Completion completion) = 0;
 };
 
@@ -40,7 +40,7 @@ class HelperLauncher final : public VirtualDisplayLauncher {
 public:
     explicit HelperLauncher(Scheduler& scheduler);
     HelperLauncher(Scheduler& scheduler, std::optional<std::string> executable);
-    std::shared_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec& spec,
+    std::unique_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec& spec,
                                                Completion completion) override;
 
 private:

@@ -3,38 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <tuple>
-#include <type_traits>
 
 #include "core/Base64.h"
 #include "engine/model/Displays.h"
 
 namespace veluna {
-
-namespace {
-// Compact JSON with each record's members in their declared order: the helper's payload is the
-// text an encoder that does not sort keys writes (the general codec's objects sort them).
-template <class T> std::string inFieldOrder(const T& value) {
-    if constexpr (std::is_same_v<T, VirtualDisplaySpec> || std::is_same_v<T, Rung>) {
-        std::string out;
-        std::apply(
-            [&](const auto&... f) {
-                ((out += (out.empty() ? "{" : ",") + json::Json(std::string(f.name)).dump() + ":" +
-                         inFieldOrder(value.*(f.pointer))),
-                 ...);
-            },
-            T::jsonFields());
-        return out + "}";
-    } else if constexpr (std::is_same_v<T, std::vector<Rung>>) {
-        std::string out = "[";
-        for (const auto& rung : value)
-            out += (out.size() > 1 ? "," : "") + inFieldOrder(rung);
-        return out + "]";
-    } else {
-        return json::encodeText(value);
-    }
-}
-} // namespace
 
 bool VirtualDisplaySpec::withinLimits() const {
     if (modes.empty() || modes.size() > maxModes) return false;
@@ -55,6 +28,14 @@ std::int64_t VirtualDisplaySpec::maxPixelsHigh() const {
     for (const auto& m : modes)
         h = std::max(h, m.height);
     return 2 * h;
+}
+
+void VirtualDisplaySpec::setPrimaries(const platform::Primaries& p) {
+    auto point = [](const platform::Chromaticity& c) { return Point{c.x, c.y}; };
+    red = point(p.red);
+    green = point(p.green);
+    blue = point(p.blue);
+    white = point(p.white);
 }
 
 platform::VirtualDisplayDescriptor VirtualDisplaySpec::descriptor() const {
@@ -89,15 +70,17 @@ std::optional<std::string> VirtualDisplaySpec::payload() const {
     for (double v :
          {size.width, size.height, red.x, red.y, green.x, green.y, blue.x, blue.y, white.x, white.y, refresh})
         if (!std::isfinite(v)) return std::nullopt;
-    return base64::encode(toBytes(inFieldOrder(*this)));
+    // The helper reads the members in their declared order (the general codec's objects sort them).
+    return base64::encode(toBytes(json::write(json::encodeOrdered(*this))));
 }
 
-std::optional<VirtualDisplaySpec> VirtualDisplaySpec::fromPayload(std::string_view payload) {
+std::expected<VirtualDisplaySpec, std::string> VirtualDisplaySpec::fromPayload(std::string_view payload) {
     auto bytes = base64::decode(payload);
-    if (!bytes) return std::nullopt;
+    if (!bytes) return std::unexpected("not base64");
     auto spec = json::decodeData<VirtualDisplaySpec>(*bytes);
-    if (!spec || !spec->withinLimits()) return std::nullopt;
-    return *spec;
+    if (!spec) return std::unexpected("not a display description: " + spec.error().describe());
+    if (!spec->withinLimits()) return std::unexpected("modes or refresh rate outside the limits");
+    return std::move(*spec);
 }
 
 } // namespace veluna

@@ -3,6 +3,7 @@
 // text of the spec's JSON.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct VirtualDisplaySpec {
 
     // The limits the child enforces: 1 to 24 modes, each side 1...3072 points, refresh 1...1000 Hz.
     bool withinLimits() const;
+    void setPrimaries(const platform::Primaries& primaries);
     // The twice-size pixel maximum the virtual display is created with (largest width and largest
     // height, possibly from different modes).
     std::int64_t maxPixelsWide() const;
@@ -49,8 +51,8 @@ struct VirtualDisplaySpec {
 
     // base64(JSON). Empty when the spec cannot be encoded.
     std::optional<std::string> payload() const;
-    // Decodes a payload: base64, then JSON, then the limits. Nothing on any failure.
-    static std::optional<VirtualDisplaySpec> fromPayload(std::string_view payload);
+    // Decodes a payload: base64, then JSON, then the limits; on a failure, what is wrong.
+    static std::expected<VirtualDisplaySpec, std::string> fromPayload(std::string_view payload);
 };
 
 } // namespace veluna

@@ -41,7 +41,7 @@ public:
         double refreshRate = 0; // the panel timing the monitor runs while mirrored
         std::vector<double> refreshRates;
         DisplayOutputColor::Result outputColor = DisplayOutputColor::Result::unavailable;
-        std::shared_ptr<VirtualDisplayHost> display;
+        std::unique_ptr<VirtualDisplayHost> display;
         std::optional<platform::DisplayMode> originalMode;
         Point originalOrigin;
         std::optional<DisplayOutputColor::Format> originalOutputColor;

@@ -19,8 +19,6 @@ constexpr Duration kRungRetryDelay = seconds(0.6);
 constexpr Duration kRecheckDelay = seconds(0.4);
 constexpr int kMirrorRetries = 2;
 
-constexpr Point kSRGBRed{0.64, 0.33}, kSRGBGreen{0.30, 0.60}, kSRGBBlue{0.15, 0.06}, kD65{0.3127, 0.3290};
-
 std::uint32_t serialFor(const std::string& uuid) {
     std::uint32_t hash = 0x811c9dc5u;
     for (unsigned char byte : uuid) {
@@ -54,7 +52,7 @@ struct VirtualHiDPI::Attempt {
     double rate = 0;
     std::optional<platform::DisplayMode> timingMode;
 
-    std::shared_ptr<VirtualDisplayHost> host;
+    std::unique_ptr<VirtualDisplayHost> host;
     DisplayID virtualID = 0;
 };
 
@@ -140,18 +138,7 @@ void VirtualHiDPI::enable(const PhysicalDisplay& physical, std::optional<Rung> r
     spec.size = physical.sizeInMillimeters.width > 0 && physical.sizeInMillimeters.height > 0
                     ? physical.sizeInMillimeters
                     : Size{598, 336};
-    if (auto p = ICC::primaries(a->profile->data)) {
-        auto point = [](const platform::Chromaticity& c) { return Point{c.x, c.y}; };
-        spec.red = point(p->red);
-        spec.green = point(p->green);
-        spec.blue = point(p->blue);
-        spec.white = point(p->white);
-    } else {
-        spec.red = kSRGBRed;
-        spec.green = kSRGBGreen;
-        spec.blue = kSRGBBlue;
-        spec.white = kD65;
-    }
+    spec.setPrimaries(ICC::primaries(a->profile->data).value_or(platform::kSRGBPrimaries));
     spec.modes.push_back(a->target);
     for (const auto& r : a->ladder)
         if (r != a->target) spec.modes.push_back(r);
@@ -228,7 +215,7 @@ void VirtualHiDPI::mirrorAndFinish(std::shared_ptr<Attempt> a, int attemptsLeft)
     session.currentRung = a->target;
     session.refreshRate = a->rate;
     session.refreshRates = a->rates;
-    session.display = a->host;
+    session.display = std::move(a->host);
     session.originalMode = a->originalMode;
     session.originalOrigin = a->originalOrigin;
     session.originalOutputColor = a->originalOutputColor;

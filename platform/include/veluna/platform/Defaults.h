@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-namespace veluna {
+#include "veluna/platform/Bytes.h"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace veluna {
 
 // A value of a kind this store does not use.
 struct ForeignValue {
@@ -25,13 +25,6 @@ struct ForeignValue {
 
 // A dictionary of data; an entry of another kind is foreign.
 using DataDictionary = std::map<std::string, std::variant<Bytes, ForeignValue>>;
-
-inline Bytes toBytes(std::string_view text) {
-    return Bytes(text.begin(), text.end());
-}
-inline std::string toString(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
 
 class Defaults {
 public:

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "veluna/platform/Bytes.h"
+
 namespace veluna::platform {
 
 using DisplayID = std::uint32_t;
@@ -56,7 +58,5 @@ struct DisplayMode {
     bool usableForDesktop = true;
     bool operator==(const DisplayMode&) const = default;
 };
-
-using Bytes = std::vector<std::uint8_t>;
 
 } // namespace veluna::platform

@@ -9,8 +9,10 @@
 #include "veluna/platform/DisplayList.h"
 #include "veluna/platform/DisplayPanels.h"
 #include "veluna/platform/DisplayServices.h"
+#include "veluna/platform/MonitorBus.h"
 #include "veluna/platform/ObjectRuntime.h"
 #include "veluna/platform/OutputFormats.h"
+#include "veluna/platform/PanelBrightness.h"
 #include "veluna/platform/Screens.h"
 #include "veluna/platform/VirtualDisplays.h"
 
@@ -28,6 +30,8 @@ struct Platform {
     // The process's own loader and object runtime, through which the private libraries are reached.
     Libraries* libraries = nullptr;
     ObjectRuntime* runtime = nullptr;
+    MonitorBus* monitorBus = nullptr;      // absent without the AV-service symbols
+    PanelBrightness* brightness = nullptr; // absent without the display-services library
 };
 
 // One object that provides every service of the shared system at once (a process's view of the
@@ -42,9 +46,22 @@ class AllServices : public DisplayServices,
                     public AudioObjects,
                     public Appearance,
                     public ColorAdaptation,
-                    public DisplayPanels {
+                    public DisplayPanels,
+                    public MonitorBus,
+                    public PanelBrightness {
 public:
-    Platform platform() { return {this, this, this, this, this, this, this, this}; }
+    Platform platform() {
+        return {.displays = this,
+                .screens = this,
+                .virtualDisplays = this,
+                .outputFormats = this,
+                .colorProfiles = this,
+                .displayList = this,
+                .audio = this,
+                .appearance = this,
+                .monitorBus = this,
+                .brightness = this};
+    }
 };
 
 } // namespace veluna::platform

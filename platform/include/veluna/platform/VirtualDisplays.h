@@ -17,6 +17,15 @@ struct Chromaticity {
     bool operator==(const Chromaticity&) const = default;
 };
 
+// A colour space's red, green and blue primaries and its white point (CIE 1931 xy).
+struct Primaries {
+    Chromaticity red, green, blue, white;
+    bool operator==(const Primaries&) const = default;
+};
+
+// The sRGB primaries with the D65 white point: what a display that describes none gets.
+inline constexpr Primaries kSRGBPrimaries{{0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}, {0.3127, 0.3290}};
+
 struct VirtualDisplayDescriptor {
     std::string name;
     std::uint32_t vendorID = 0;

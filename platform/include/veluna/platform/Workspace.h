@@ -1,8 +1,10 @@
 #pragma once
-// The workspace's notifications that are not display-configuration events: the machine woke up.
+// The workspace: its notifications that are not display-configuration events (the machine woke
+// up), and opening an address (a web page, or a System Settings pane by its settings address).
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace veluna::platform {
 
@@ -15,6 +17,8 @@ public:
     virtual ObserverToken observeWake(std::function<void()> observer) = 0;
     // After it returns the observer is not running and will not run again.
     virtual void removeObserver(ObserverToken token) = 0;
+    // Opens the address with the application that handles it; false when none could.
+    virtual bool open(const std::string& address) = 0;
 };
 
 } // namespace veluna::platform
