@@ -28,8 +28,9 @@ protected:
 
     std::unique_ptr<DisplayWindowController> make() {
         return std::make_unique<DisplayWindowController>(
-            defaults, settings, scheduler, [](const PhysicalDisplay&, const DisplayAction&) {},
-            [this](const WorkspaceAction& a) { sent.push_back(a); });
+            defaults, settings, scheduler,
+            ConsoleOutlets{[](const PhysicalDisplay&, const DisplayAction&) {},
+                           [this](const WorkspaceAction& a) { sent.push_back(a); }});
     }
 };
 

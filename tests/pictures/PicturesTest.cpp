@@ -1,19 +1,11 @@
 #include <QApplication>
 #include <QDir>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include "app/desk/DeskWindow.h"
-#include "app/ui/DisplayWindowController.h"
-#include "app/ui/InterimPanelBuilder.h"
 #include "app/ui/LanguageEnvironment.h"
-#include "app/ui/StatusItem.h"
-#include "core/ManualScheduler.h"
-#include "core/MemoryDefaults.h"
 #include "engine/model/AppLanguage.h"
-#include "sim/World.h"
+#include "support/ApplicationRig.h"
 
 namespace veluna::test {
 QStringList& pictureWarnings();
@@ -37,32 +29,13 @@ TEST_P(Pictures, EveryWindowRendersWithoutWarnings) {
     auto environment = LanguageEnvironment::current();
     environment.applyToApplication();
 
-    auto world = sim::World::builtin();
-    auto connection = world->connect("pictures");
-    platform::Platform system = connection->platform();
-    ManualScheduler scheduler;
-    MemoryDefaults defaults;
-    QTemporaryDir folder;
-    QSettings settings(folder.filePath("settings.ini"), QSettings::IniFormat);
-
-    DeskWindow desk(system, scheduler);
+    ApplicationRig rig;
+    auto& desk = rig.application->desk();
     desk.resize(1100, 720);
-    DisplayWindowController console(
-        defaults, settings, scheduler, [](const PhysicalDisplay&, const DisplayAction&) {},
-        [](const WorkspaceAction&) {});
-    MenuBarDesign design{MenuMark::wave, MenuBarDesign::Detail::size};
-    StatusItem status({.design = [&] { return design; },
-                       .click = {},
-                       .command = {},
-                       .addNavigation = [&](QMenu* menu) { console.addNavigation(menu); },
-                       .placeItem = [&](QWidget* item) { desk.setStatusItem(item); },
-                       .placeMenuBar = [&](QMenuBar* bar) { desk.setMenuBar(bar); }});
-    status.createStatusItem();
-    status.installMainMenu();
-    InterimPanelBuilder panels({system, status, [&] { return &console.model(); }, {}, {}});
-    panels.updateControls();
+    rig.launch();
+    auto& console = rig.application->console();
+    auto& status = rig.application->statusItem();
     ASSERT_FALSE(console.model().panels().empty());
-    console.model().setSelectedID(console.model().panels().front().display.uuid);
     environment.apply(&desk);
     environment.apply(console.window());
     environment.apply(console.popover());

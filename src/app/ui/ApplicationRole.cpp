@@ -4,35 +4,24 @@
 #include <filesystem>
 
 #include <QApplication>
-#include <QMenuBar>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
 
-#include "app/controller/AppDelegate.h"
-#include "app/desk/DeskWindow.h"
-#include "app/ui/DisplayWindowController.h"
-#include "app/ui/InterimPanelBuilder.h"
+#include "app/ui/Application.h"
+#include "app/ui/DesktopWorkspace.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/SingleInstance.h"
-#include "app/ui/StatusItem.h"
 #include "core/QtScheduler.h"
 #include "core/SettingsDefaults.h"
 #include "engine/virtual/VirtualDisplayLauncher.h"
 #include "sim/Client.h"
+#include "sim/SimulatedRuntime.h"
 #include "sim/Socket.h"
 
 namespace veluna {
 
 namespace {
-// The live preview arrives later: nothing is ever started, so there is nothing to finish.
-class NoPreview final : public ScreenPreview {
-public:
-    void finish(const std::optional<std::string>&) override {}
-    void updateDestination() override {}
-    void retitle() override {}
-};
-
 QPalette darkPalette() {
     QPalette p;
     p.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2E));
@@ -90,7 +79,9 @@ int runApplication(const ApplicationOptions& options) {
         std::fprintf(stderr, "veluna: no simulated display system: %s\n", client.error().c_str());
         return 1;
     }
-    const platform::Platform& system = (*client)->platform();
+    // Library loading and the private classes belong to this process, not to the shared world.
+    sim::SimulatedRuntime runtime((*client)->libraries(), **client);
+    const platform::Platform system = runtime.install((*client)->platform());
     applyAppearance(system);
     LanguageEnvironment::current().applyToApplication();
 
@@ -98,139 +89,21 @@ int runApplication(const ApplicationOptions& options) {
     SettingsDefaults defaults;
     QSettings settings;
     HelperLauncher launcher(scheduler);
-    NoPreview preview;
-    DeskWindow desk(system, scheduler);
+    DesktopWorkspace workspace;
+    Application application({.system = system,
+                             .scheduler = scheduler,
+                             .defaults = defaults,
+                             .settings = settings,
+                             .launcher = launcher,
+                             .workspace = &workspace,
+                             .executable = QCoreApplication::applicationFilePath().toStdString(),
+                             .firstSnapshot = options.firstSnapshot});
 
-    std::shared_ptr<AppDelegate> controller;
-    DisplayWindowController* console = nullptr;
-    auto weakController = [&controller] { return std::weak_ptr<AppDelegate>(controller); };
-
-    StatusItem::Handlers handlers;
-    handlers.design = [&controller] { return controller ? controller->statusDesign : MenuBarDesign{}; };
-    handlers.placeItem = [&desk](QWidget* item) { desk.setStatusItem(item); };
-    handlers.placeMenuBar = [&desk](QMenuBar* bar) { desk.setMenuBar(bar); };
-    handlers.addNavigation = [&controller, &console](QMenu* menu) {
-        if (!controller) return;
-        controller->controls(); // the first use creates the console
-        if (console) console->addNavigation(menu);
-    };
-    handlers.click = [&controller, &console, &scheduler, weakController](StatusClickTarget target,
-                                                                         QWidget* button) {
-        if (!controller) return;
-        controller->controls();
-        if (!console) return;
-        if (target == StatusClickTarget::toolsMenu) return console->showToolsMenu(button);
-        // The popover shows freshly built panels.
-        if (console->togglePopover(button))
-            scheduler.post([weak = weakController()] {
-                if (auto self = weak.lock()) self->updateControls();
-            });
-    };
-    handlers.command = [&](MenuEntry::Command command, const std::string& language) {
-        using C = MenuEntry::Command;
-        if (!controller) return;
-        switch (command) {
-        case C::showQuickPanel:
-            if (auto* button = desk.menuBarStrip()->findChild<QWidget*>("statusItem"))
-                handlers.click(StatusClickTarget::popover, button);
-            break;
-        case C::showControls:
-            controller->controls().show();
-            break;
-        case C::refreshDisplays:
-            controller->updateControls();
-            controller->scheduleReconcile();
-            break;
-        case C::quit:
-            // Not quit(): that asks every window to close first, and the console only hides.
-            QApplication::exit(0);
-            break;
-        case C::selectLanguage:
-            AppLanguage::shared().select(language);
-            break;
-        default:
-            // Undo, redo and the clipboard commands go to the focused text field.
-            if (QWidget* focus = QApplication::focusWidget()) {
-                const char* slot = command == C::undo        ? "undo"
-                                   : command == C::redo      ? "redo"
-                                   : command == C::cut       ? "cut"
-                                   : command == C::copy      ? "copy"
-                                   : command == C::paste     ? "paste"
-                                   : command == C::selectAll ? "selectAll"
-                                                             : nullptr;
-                if (slot) QMetaObject::invokeMethod(focus, slot);
-            }
-            break;
-        }
-    };
-    StatusItem statusItem(handlers);
-
-    bool first = true;
-    InterimPanelBuilder panels(
-        {system, statusItem, [&console] { return console ? &console->model() : nullptr; },
-         [&controller] { return controller ? controller->hidpi->virtualIDs() : std::set<DisplayID>{}; },
-         [&] {
-             desk.refresh();
-             if (first && options.firstSnapshot) {
-                 first = false;
-                 scheduler.post(options.firstSnapshot);
-             }
-         }});
-
-    // The console's requests; the full dispatch arrives with the action dispatchers.
-    auto workspace = [&controller, weakController](const WorkspaceAction& action) {
-        auto self = weakController().lock();
-        if (!self) return;
-        std::visit(
-            [&](const auto& a) {
-                using A = std::decay_t<decltype(a)>;
-                if constexpr (std::is_same_v<A, WorkspaceAction::Show>) self->controls().show();
-                if constexpr (std::is_same_v<A, WorkspaceAction::Refresh>) self->scheduleReconcile();
-                if constexpr (std::is_same_v<A, WorkspaceAction::Quit>) QApplication::exit(0);
-            },
-            action.value);
-        (void)controller;
-    };
-
-    controller = AppDelegate::make({
-        .system = system,
-        .scheduler = scheduler,
-        .defaults = defaults,
-        .launcher = launcher,
-        .language = AppLanguage::shared(),
-        .workspace = nullptr,
-        .statusMenu = statusItem,
-        .makeControls = [&]() -> std::unique_ptr<ConsoleWindow> {
-            auto made = std::make_unique<DisplayWindowController>(
-                defaults, settings, scheduler, [](const PhysicalDisplay&, const DisplayAction&) {},
-                workspace);
-            console = made.get();
-            return made;
-        },
-        .preview = preview,
-        .panels = panels,
-    });
-
-    instance.reopen = [weak = weakController()] {
-        if (auto self = weak.lock()) self->applicationShouldHandleReopen(true);
-    };
-    auto languageObserver = AppLanguage::shared().observe([&] {
-        auto environment = LanguageEnvironment::current();
-        environment.applyToApplication();
-        if (console) {
-            environment.apply(console->window());
-            environment.apply(console->popover());
-        }
-    });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&controller] {
-        if (controller) controller->applicationWillTerminate();
-    });
-
-    desk.show();
-    controller->applicationDidFinishLaunching();
-    int status = app.exec();
-    controller.reset();
-    return status;
+    instance.reopen = [&application] { application.controller().applicationShouldHandleReopen(true); };
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [&application] { application.controller().applicationWillTerminate(); });
+    application.launch();
+    return app.exec();
 }
 
 } // namespace veluna

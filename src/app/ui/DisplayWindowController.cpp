@@ -1,6 +1,7 @@
 #include "app/ui/DisplayWindowController.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -52,9 +53,9 @@ constexpr Duration kCheckDelays[] = {seconds(0.06), seconds(0.14), seconds(0.3)}
 } // namespace
 
 DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& settings,
-                                                 Scheduler& scheduler, DisplaySelection::ActionOutlet action,
-                                                 DisplaySelection::WorkspaceOutlet workspace)
-    : model_(defaults, std::move(action), std::move(workspace)), settings_(settings), scheduler_(scheduler) {
+                                                 Scheduler& scheduler, ConsoleOutlets outlets)
+    : model_(defaults, std::move(outlets.action), std::move(outlets.workspace)), settings_(settings),
+      scheduler_(scheduler) {
     auto* frame = new ConsoleFrame;
     window_ = frame;
     window_->setObjectName("consoleWindow");
@@ -278,6 +279,43 @@ void DisplayWindowController::setModeConfirmation(
 
 void DisplayWindowController::revealModeConfirmation() {
     if (popover_->isVisible() || !window_->isVisible() || window_->isMinimized()) show();
+}
+
+void DisplayWindowController::publish(const State& state) {
+    model_.setVolume(state.volume);
+    model_.setPreview(state.preview);
+    model_.setCreating(state.creating);
+    model_.setLogin(state.login);
+    model_.setColors(state.colors);
+    model_.setNotice(state.notice);
+}
+
+void DisplayWindowController::chooseFile(
+    const std::string& title, const std::vector<std::string>& extensions,
+    std::function<void(std::optional<std::filesystem::path>)> completion) {
+    QStringList patterns;
+    for (const auto& extension : extensions)
+        patterns << "*." + QString::fromStdString(extension);
+    // A window-modal sheet that does not block: the answer comes back through the signals.
+    auto* dialog = new QFileDialog(window_, QString::fromStdString(title));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(patterns.join(' '));
+    LanguageEnvironment::current().apply(dialog);
+    auto done =
+        std::make_shared<std::function<void(std::optional<std::filesystem::path>)>>(std::move(completion));
+    std::weak_ptr<int> alive = alive_;
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, alive](const QString& file) {
+        if (!alive.lock() || !*done) return;
+        auto run = std::exchange(*done, nullptr);
+        run(std::filesystem::path(file.toStdString()));
+    });
+    QObject::connect(dialog, &QDialog::finished, dialog, [done, alive](int) {
+        if (!alive.lock() || !*done) return;
+        auto run = std::exchange(*done, nullptr);
+        run(std::nullopt);
+    });
+    dialog->open();
 }
 
 } // namespace veluna

@@ -37,8 +37,7 @@ public:
 
     // `settings` keeps the window's frame (the application's settings).
     DisplayWindowController(Defaults& defaults, QSettings& settings, Scheduler& scheduler,
-                            DisplaySelection::ActionOutlet action,
-                            DisplaySelection::WorkspaceOutlet workspace);
+                            ConsoleOutlets outlets);
     ~DisplayWindowController() override;
 
     void show() override;
@@ -46,8 +45,23 @@ public:
     bool togglePopover(QWidget* button);
     void showToolsMenu(QWidget* button);
     void addNavigation(QMenu* menu);
-    void setModeConfirmation(const std::optional<DisplayWindow::ModeConfirmation>& confirmation);
-    void revealModeConfirmation();
+    const std::optional<DisplayWindow::ModeConfirmation>& confirmation() const override {
+        return model_.confirmation();
+    }
+    void setModeConfirmation(const std::optional<DisplayWindow::ModeConfirmation>& confirmation) override;
+    void revealModeConfirmation() override;
+    std::map<std::string, DisplayIdentity> identities(const std::vector<std::string>& uuids) override {
+        return model_.identities().resolve(uuids);
+    }
+    void setPanels(const std::vector<DisplayWindow::Panel>& panels) override {
+        model_.applyIdentities(panels);
+    }
+    const std::vector<DisplayWindow::Panel>& panels() const override { return model_.panels(); }
+    const std::string& selectedID() const override { return model_.selectedID(); }
+    void setSelectedID(const std::string& uuid) override { model_.setSelectedID(uuid); }
+    void publish(const State& state) override;
+    void chooseFile(const std::string& title, const std::vector<std::string>& extensions,
+                    std::function<void(std::optional<std::filesystem::path>)> completion) override;
     void quickActions();
     void openPage(int tag);
 

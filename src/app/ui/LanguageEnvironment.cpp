@@ -20,6 +20,10 @@ LanguageEnvironment LanguageEnvironment::of(std::string_view language) {
         e.fontFamily = "Noto Sans CJK JP";
     else if (code == "ko")
         e.fontFamily = "Noto Sans CJK KR";
+    else if (code == "hi")
+        e.fontFamily = "Noto Sans Devanagari";
+    else if (code == "th")
+        e.fontFamily = "Noto Sans Thai";
     return e;
 }
 
@@ -27,11 +31,14 @@ LanguageEnvironment LanguageEnvironment::current() {
     return of(AppLanguage::shared().current());
 }
 
+QFont LanguageEnvironment::font(QFont base) const {
+    base.setFamilies(fontFamily.isEmpty() ? QStringList{"Noto Sans"} : QStringList{fontFamily, "Noto Sans"});
+    return base;
+}
+
 void LanguageEnvironment::applyToApplication() const {
     QApplication::setLayoutDirection(direction);
-    QFont font = QApplication::font();
-    font.setFamilies(fontFamily.isEmpty() ? QStringList{"Noto Sans"} : QStringList{fontFamily, "Noto Sans"});
-    QApplication::setFont(font);
+    QApplication::setFont(font(QApplication::font()));
 }
 
 void LanguageEnvironment::apply(QWidget* window) const {

@@ -1,5 +1,7 @@
 #include "app/ui/SharedViews.h"
 
+#include "app/ui/LanguageEnvironment.h"
+
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -228,6 +230,8 @@ void LanguageMenu::refresh() {
         QAction* action = menu_->addAction(menuText(AppLanguage::name(code)));
         action->setCheckable(true);
         action->setChecked(code == selection);
+        // Each language's name is written in its own script.
+        if (!code.empty()) action->setFont(LanguageEnvironment::of(code).font(menu_->font()));
         group->addAction(action);
         QObject::connect(action, &QAction::triggered, this,
                          [code = std::string(code)] { AppLanguage::shared().select(code); });

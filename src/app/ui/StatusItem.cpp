@@ -1,5 +1,7 @@
 #include "app/ui/StatusItem.h"
 
+#include "app/ui/LanguageEnvironment.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -127,6 +129,8 @@ QMenu* StatusItem::buildMenu(const MenuEntry& entry, QWidget* parent) {
             action->setCheckable(true);
             action->setChecked(child.checked);
             languages->addAction(action);
+            // Each language's name is written in its own script.
+            action->setFont(LanguageEnvironment::of(child.language).font(menu->font()));
         }
         QObject::connect(action, &QAction::triggered, menu,
                          [this, command = child.command, language = child.language] {
