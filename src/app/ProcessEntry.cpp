@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/ui/ApplicationRole.h"
 #include "core/ChildProcess.h"
 #include "core/Decimal.h"
 #include "core/RunLoop.h"
@@ -102,10 +103,7 @@ Roles processRoles() {
             },
             loop);
     };
-    roles.application = [] {
-        std::fputs("veluna: the application is not built yet.\n", stderr);
-        return 1;
-    };
+    roles.application = [] { return runApplication(); };
     return roles;
 }
 

@@ -9,7 +9,7 @@
 #include "sim/World.h"
 #include "support/Modes.h"
 #include "support/TemporaryFolder.h"
-#include "virtual/WorldLauncher.h"
+#include "support/WorldLauncher.h"
 
 namespace veluna::test {
 

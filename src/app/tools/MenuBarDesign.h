@@ -3,7 +3,9 @@
 // JSON data under "menuBarDesign.v1".
 
 #include <string>
+#include <vector>
 
+#include "app/console/DisplayWindow.h"
 #include "app/console/RawValues.h"
 
 namespace veluna {
@@ -32,6 +34,10 @@ struct MenuBarDesign {
     static MenuBarDesign load(const Defaults& defaults);
     void save(Defaults& defaults) const;
 
+    // The text beside the mark for this design's detail, from the console's snapshots: empty for
+    // `none`; an em dash where the main display or its mode is missing.
+    std::string text(const std::vector<DisplayWindow::Panel>& panels) const;
+
     // The detail's name in the interface language.
     static std::string title(Detail detail);
 
@@ -41,6 +47,9 @@ struct MenuBarDesign {
         return std::tuple{json::field("mark", &T::mark), json::field("detail", &T::detail)};
     }
 };
+
+// The main display of a snapshot: the first panel that is connected and main; none when there is none.
+const DisplayWindow::Panel* mainPanel(const std::vector<DisplayWindow::Panel>& panels);
 
 template <> struct RawValues<MenuBarDesign::Detail> {
     using D = MenuBarDesign::Detail;

@@ -1,0 +1,175 @@
+#pragma once
+// The console's one model, shared by the console window, the popover, the tools menu, the palette
+// and the pages. The controller writes the snapshots into it; views keep their little state here
+// and send every request back through the two outlets. It acts directly only on what is the
+// console's own: display identities, lighting scenes and the menu-bar design.
+//
+// Views observe it two ways: `observeAssignments` runs on every assignment of a published field,
+// also when the value is unchanged (what a view that re-reads on every publish needs), and
+// `observeChanges` only when the value really changed. Main thread only.
+//
+// The outlets run synchronously and may publish new panels before they return: never hold a
+// reference into `panels()` across an outlet call.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/console/ConsolePage.h"
+#include "app/console/DisplayAction.h"
+#include "app/console/DisplayWindow.h"
+#include "app/console/WorkspaceAction.h"
+#include "app/hardware/SystemColor.h"
+#include "app/tools/MenuBarDesign.h"
+#include "engine/model/DisplayIdentity.h"
+#include "engine/model/LightScene.h"
+
+namespace veluna {
+
+struct ArrangementTile {
+    std::string id;
+    std::string title;
+    std::string icon; // a system symbol name
+    Rect frame;
+    bool main = false;
+    bool selectable = false;
+    bool operator==(const ArrangementTile&) const = default;
+};
+
+// The name the console gives a display: its nickname, else "Built-in Display" for the built-in
+// one, else the display's own name.
+std::string displayTitle(const DisplayWindow::Panel& panel);
+
+class DisplaySelection {
+public:
+    struct EditingDisplay {
+        std::string id; // display UUID; also the sheet's identity
+        bool operator==(const EditingDisplay&) const = default;
+    };
+
+    enum class Field : unsigned char {
+        editingDisplay,
+        editingMenu,
+        menuDesign,
+        favoritesRequest,
+        palette,
+        scenes,
+        previousScene,
+        sceneError,
+        page,
+        panels,
+        selectedID,
+        references,
+        volume,
+        preview,
+        creating,
+        login,
+        notice,
+        confirmation,
+        colors
+    };
+
+    using ActionOutlet = std::function<void(const PhysicalDisplay&, const DisplayAction&)>;
+    using WorkspaceOutlet = std::function<void(const WorkspaceAction&)>;
+    using Observer = std::function<void(Field)>;
+    using References = std::map<std::string, std::string>; // display UUID -> chosen reference key
+    using ColorStates = std::map<SystemColor, bool>;
+
+    // Loads identities, the menu-bar design and the scenes from `defaults`.
+    DisplaySelection(Defaults& defaults, ActionOutlet action, WorkspaceOutlet workspace);
+    DisplaySelection(const DisplaySelection&) = delete;
+    DisplaySelection& operator=(const DisplaySelection&) = delete;
+
+    // Observers live as long as the model; each returns nothing and may assign fields itself.
+    void observeAssignments(Observer observer) { assigned_.push_back(std::move(observer)); }
+    void observeChanges(Observer observer) { changed_.push_back(std::move(observer)); }
+
+#define VELUNA_PUBLISHED(Type, name, Name)                                                                   \
+public:                                                                                                      \
+    const Type& name() const {                                                                               \
+        return name##_;                                                                                      \
+    }                                                                                                        \
+    void set##Name(Type value) {                                                                             \
+        assign(Field::name, name##_, std::move(value));                                                      \
+    }                                                                                                        \
+                                                                                                             \
+private:                                                                                                     \
+    Type name##_
+
+    VELUNA_PUBLISHED(std::optional<EditingDisplay>, editingDisplay, EditingDisplay);
+    VELUNA_PUBLISHED(bool, editingMenu, EditingMenu) = false;
+    VELUNA_PUBLISHED(std::optional<QUuid>, favoritesRequest, FavoritesRequest);
+    VELUNA_PUBLISHED(bool, palette, Palette) = false;
+    VELUNA_PUBLISHED(std::optional<LightScene>, previousScene, PreviousScene);
+    VELUNA_PUBLISHED(std::optional<std::string>, sceneError, SceneError);
+    VELUNA_PUBLISHED(ConsolePage, page, Page) = ConsolePage::display;
+    VELUNA_PUBLISHED(std::string, selectedID, SelectedID);
+    VELUNA_PUBLISHED(References, references, References);
+    VELUNA_PUBLISHED(std::optional<double>, volume, Volume);
+    VELUNA_PUBLISHED(bool, preview, Preview) = false;
+    VELUNA_PUBLISHED(bool, creating, Creating) = false;
+    VELUNA_PUBLISHED(bool, login, Login) = false;
+    VELUNA_PUBLISHED(std::optional<std::string>, notice, Notice);
+    VELUNA_PUBLISHED(std::optional<DisplayWindow::ModeConfirmation>, confirmation, Confirmation);
+    VELUNA_PUBLISHED(ColorStates, colors, Colors);
+#undef VELUNA_PUBLISHED
+
+public:
+    const MenuBarDesign& menuDesign() const {
+        return menuDesign_;
+    }
+    // A design that differs from the current one is sent to the controller once; an equal one is not.
+    void setMenuDesign(MenuBarDesign design);
+    const std::vector<LightScene>& scenes() const {
+        return scenes_;
+    }
+    const std::vector<DisplayWindow::Panel>& panels() const {
+        return panels_;
+    }
+
+    // Publishes the controller's panels with their identities resolved; closes the identity
+    // editor when its display is gone.
+    void applyIdentities(std::vector<DisplayWindow::Panel> panels);
+    std::optional<DisplayWindow::Panel> selected() const;
+    void edit(const DisplayWindow::Panel& panel);
+    void openMenuEditor();
+    std::string referenceName(const DisplayWindow::Reference& reference) const;
+    std::optional<DisplayWindow::Reference> arrangementReference(const DisplayWindow::Panel& panel) const;
+    std::vector<ArrangementTile> arrangementTiles() const;
+    std::vector<LightScene::Target> lights() const;
+    void storeScenes(std::vector<LightScene> scenes);
+    bool canApply(const LightScene& scene) const;
+    void applyScene(LightScene scene, bool undo);
+
+    DisplayIdentities& identities() {
+        return identities_;
+    }
+    void send(const WorkspaceAction& action) {
+        workspace_(action);
+    }
+    void send(const PhysicalDisplay& display, const DisplayAction& action) {
+        action_(display, action);
+    }
+
+private:
+    template <class T> void assign(Field field, T& slot, T value) {
+        bool changed = !(slot == value);
+        slot = std::move(value);
+        notify(field, changed);
+    }
+    void notify(Field field, bool changed);
+    bool editorBlocked() const;
+
+    Defaults& defaults_;
+    DisplayIdentities identities_;
+    MenuBarDesign menuDesign_;
+    std::vector<LightScene> scenes_;
+    std::vector<DisplayWindow::Panel> panels_;
+    ActionOutlet action_;
+    WorkspaceOutlet workspace_;
+    std::vector<Observer> assigned_, changed_;
+};
+
+} // namespace veluna

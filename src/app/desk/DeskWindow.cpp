@@ -1,0 +1,163 @@
+#include "app/desk/DeskWindow.h"
+
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace veluna {
+
+namespace {
+constexpr double kMargin = 24;
+constexpr int kLabelHeight = 18;
+
+QRectF toQt(const platform::Rect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+} // namespace
+
+DeskWindow::DeskWindow(const platform::Platform& system, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent), system_(system), scheduler_(scheduler) {
+    setObjectName("desk");
+    // The simulated Mac speaks English: it is not part of the product.
+    setWindowTitle("Simulated Mac");
+    resize(1100, 720);
+    strip_ = new QWidget(this);
+    strip_->setObjectName("menuBar");
+    strip_->setAutoFillBackground(true);
+    auto* layout = new QHBoxLayout(strip_);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    if (system_.displays) {
+        // The callback comes on the world's thread: it only queues the refresh.
+        std::weak_ptr<int> alive = alive_;
+        callback_ = system_.displays->registerReconfigurationCallback(
+            [this, alive, &scheduler](platform::DisplayID, std::uint32_t) {
+                scheduler.post([this, alive] {
+                    if (alive.lock()) refresh();
+                });
+            });
+    }
+    refresh();
+}
+
+DeskWindow::~DeskWindow() {
+    if (callback_) system_.displays->removeReconfigurationCallback(*callback_);
+}
+
+void DeskWindow::setMenuBar(QMenuBar* menuBar) {
+    auto* layout = static_cast<QHBoxLayout*>(strip_->layout());
+    if (menuBar_) {
+        layout->removeWidget(menuBar_);
+        menuBar_->deleteLater();
+    }
+    menuBar_ = menuBar;
+    menuBar->setParent(strip_);
+    menuBar->setNativeMenuBar(false);
+    layout->insertWidget(0, menuBar);
+    menuBar->show();
+}
+
+void DeskWindow::setStatusItem(QWidget* item) {
+    statusItem_ = item;
+    item->setParent(strip_);
+    strip_->layout()->addWidget(item);
+    item->show();
+}
+
+void DeskWindow::refresh() {
+    panes_ = deskPanes(system_);
+    layoutChildren();
+    update();
+}
+
+void DeskWindow::resizeEvent(QResizeEvent*) {
+    layoutChildren();
+}
+
+void DeskWindow::layoutChildren() {
+    scale_ = fitDesk(panes_, width(), height() - kLabelHeight, kMargin);
+    const DeskPane* main = nullptr;
+    for (const auto& pane : panes_)
+        if (pane.main) main = &pane;
+    strip_->setVisible(main != nullptr);
+    if (main) {
+        QRectF r = toQt(scale_.place(main->frame));
+        // A small pane still shows the whole menu bar: the strip may reach past its right edge.
+        int width = std::max(qRound(r.width()), strip_->sizeHint().width());
+        strip_->setGeometry(QRect(qRound(r.x()), qRound(r.y()), width, kMenuBarHeight));
+        strip_->raise();
+    }
+    for (auto& [window, hosted] : hosted_) {
+        const DeskPane* pane = nullptr;
+        for (const auto& p : panes_)
+            if (p.id == hosted.screen) pane = &p;
+        window->setVisible(pane != nullptr);
+        if (pane) window->setGeometry(toQt(scale_.place(hosted.frame)).toRect());
+    }
+}
+
+void DeskWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette& palette = this->palette();
+    p.fillRect(rect(), palette.color(QPalette::Window).darker(115));
+    std::map<platform::DisplayID, const DeskPane*> byID;
+    for (const auto& pane : panes_)
+        byID[pane.id] = &pane;
+    for (const auto& pane : panes_) {
+        QRectF r = toQt(scale_.place(pane.frame));
+        QPainterPath path;
+        path.addRoundedRect(r, 4, 4);
+        if (pane.asleep && pane.mirrorOf == 0)
+            p.fillPath(path, QColor(0x10, 0x10, 0x12));
+        else {
+            QLinearGradient g(r.topLeft(), r.bottomRight());
+            g.setColorAt(0, QColor(0x3A, 0x5F, 0xA8));
+            g.setColorAt(1, QColor(0x7A, 0x45, 0x9E));
+            p.fillPath(path, g);
+        }
+        p.setPen(QPen(pane.main ? palette.color(QPalette::Highlight) : palette.color(QPalette::Mid), 2));
+        p.drawPath(path);
+        // The display's name and mode, and what it mirrors, as plain text under the pane.
+        QString text = QString::fromStdString(pane.name);
+        if (!pane.mode.empty()) text += "  \u00B7  " + QString::fromStdString(pane.mode);
+        if (pane.mirrorOf != 0)
+            if (auto source = byID.find(pane.mirrorOf); source != byID.end())
+                text += QString("  \u00B7  mirrors ") + QString::fromStdString(source->second->name);
+        p.setPen(palette.color(QPalette::WindowText));
+        QRectF label(r.left(), r.bottom() + 2, std::max(r.width(), 160.0), kLabelHeight);
+        p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   p.fontMetrics().elidedText(text, Qt::ElideRight, int(label.width())));
+    }
+}
+
+void DeskWindow::show(QWidget* window, platform::DisplayID screen, const platform::Rect& frame) {
+    window->setParent(this, Qt::Widget);
+    hosted_[window] = {screen, frame};
+    QObject::connect(window, &QObject::destroyed, this, [this, window] { hosted_.erase(window); });
+    layoutChildren();
+    window->raise();
+}
+
+void DeskWindow::move(QWidget* window, const platform::Rect& frame) {
+    if (auto found = hosted_.find(window); found != hosted_.end()) {
+        found->second.frame = frame;
+        layoutChildren();
+    }
+}
+
+void DeskWindow::raise(QWidget* window) {
+    if (hosted_.contains(window)) window->raise();
+    strip_->raise();
+}
+
+void DeskWindow::close(QWidget* window) {
+    if (hosted_.erase(window)) {
+        window->hide();
+        window->setParent(nullptr);
+    }
+}
+
+} // namespace veluna

@@ -1,0 +1,71 @@
+#pragma once
+// The simulated Mac's presentation: one window that draws every online display as a pane at its
+// place in the arrangement, follows every reconfiguration event and carries, on the main display's
+// pane, the menu bar with the application menu and the status item.
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/desk/DeskLayout.h"
+#include "app/desk/ScreenHost.h"
+#include "veluna/platform/Platform.h"
+#include "veluna/platform/Scheduler.h"
+
+#include <QMenuBar>
+
+namespace veluna {
+
+class DeskWindow : public QWidget, public ScreenHost {
+public:
+    DeskWindow(const platform::Platform& system, Scheduler& scheduler, QWidget* parent = nullptr);
+    ~DeskWindow() override;
+
+    // Reads the displays afresh and lays out the panes (every reconfiguration event queues this).
+    void refresh();
+    const std::vector<DeskPane>& panes() const { return panes_; }
+
+    // The strip at the top of the main display's pane: the menu bar's place.
+    QWidget* menuBarStrip() const { return strip_; }
+    void setMenuBar(QMenuBar* menuBar);
+    void setStatusItem(QWidget* item);
+
+    // ScreenHost
+    void show(QWidget* window, platform::DisplayID screen, const platform::Rect& frame) override;
+    void move(QWidget* window, const platform::Rect& frame) override;
+    void raise(QWidget* window) override;
+    void close(QWidget* window) override;
+    using QWidget::close;
+    using QWidget::move;
+    using QWidget::raise;
+    using QWidget::show;
+
+    static constexpr int kMenuBarHeight = 26;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void layoutChildren();
+
+    const platform::Platform& system_;
+    Scheduler& scheduler_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::optional<platform::CallbackToken> callback_;
+    std::vector<DeskPane> panes_;
+    DeskScale scale_;
+    QWidget* strip_ = nullptr;
+    QPointer<QMenuBar> menuBar_;
+    QPointer<QWidget> statusItem_;
+    struct Hosted {
+        platform::DisplayID screen = 0;
+        platform::Rect frame;
+    };
+    std::map<QWidget*, Hosted> hosted_;
+};
+
+} // namespace veluna

@@ -1,0 +1,21 @@
+#pragma once
+// Where windows that belong on a particular display are shown: on the simulated desk, inside that
+// display's pane. Product code reaches the desk only through this seam.
+
+#include "veluna/platform/DisplayTypes.h"
+
+class QWidget;
+
+namespace veluna {
+
+class ScreenHost {
+public:
+    virtual ~ScreenHost() = default;
+    // Shows `window` on the display's screen at `frame` (global points); the host does not own it.
+    virtual void show(QWidget* window, platform::DisplayID screen, const platform::Rect& frame) = 0;
+    virtual void move(QWidget* window, const platform::Rect& frame) = 0;
+    virtual void raise(QWidget* window) = 0;
+    virtual void close(QWidget* window) = 0;
+};
+
+} // namespace veluna

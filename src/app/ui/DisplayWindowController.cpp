@@ -1,0 +1,321 @@
+#include "app/ui/DisplayWindowController.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include "app/ui/ConsoleViews.h"
+#include "app/ui/LanguageEnvironment.h"
+#include "app/ui/StatusItem.h"
+#include "engine/model/AppLanguage.h"
+
+namespace veluna {
+
+namespace {
+// The console window: closing only hides it; every move and resize is remembered.
+class ConsoleFrame : public QWidget {
+public:
+    std::function<void()> closing, moved;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        hide();
+        if (closing) closing();
+    }
+    void moveEvent(QMoveEvent*) override {
+        if (moved) moved();
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (moved) moved();
+    }
+};
+
+// The popover: a popup window, so that a click elsewhere or Esc closes it.
+class PopoverFrame : public QWidget {
+public:
+    PopoverFrame() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) {}
+    std::function<void()> closing;
+
+protected:
+    void hideEvent(QHideEvent*) override {
+        if (closing) closing();
+    }
+};
+
+constexpr Duration kCheckDelays[] = {seconds(0.06), seconds(0.14), seconds(0.3)};
+} // namespace
+
+DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& settings,
+                                                 Scheduler& scheduler, ConsoleOutlets outlets)
+    : model_(defaults, std::move(outlets.action), std::move(outlets.workspace)), settings_(settings),
+      scheduler_(scheduler) {
+    auto* frame = new ConsoleFrame;
+    window_ = frame;
+    window_->setObjectName("consoleWindow");
+    window_->setWindowTitle("Veluna");
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content_ = new ConsoleContent(model_, window_);
+    layout->addWidget(content_);
+    window_->setMinimumSize(minimumContentSize);
+    window_->resize(contentSize);
+    LanguageEnvironment::current().apply(window_);
+
+    restoring_ = true;
+    QByteArray saved = settings_.value(autosaveName).toByteArray();
+    if (!saved.isEmpty() && window_->restoreGeometry(saved)) {
+        enforceMinimumFrame();
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        window_->move(area.center() - QPoint(contentSize.width() / 2, contentSize.height() / 2));
+    }
+    restoring_ = false;
+    std::weak_ptr<int> alive = alive_;
+    frame->closing = [this, alive] {
+        if (alive.lock()) model_.setPalette(false);
+    };
+    frame->moved = [this, alive] {
+        if (alive.lock() && !restoring_) saveFrame();
+    };
+
+    auto* popover = new PopoverFrame;
+    popover_ = popover;
+    popover_->setObjectName("popover");
+    auto* popoverLayout = new QVBoxLayout(popover_);
+    popoverLayout->setContentsMargins(0, 0, 0, 0);
+    popoverScroll_ = new QScrollArea(popover_);
+    popoverScroll_->setFrameShape(QFrame::NoFrame);
+    popoverScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    popoverScroll_->setWidgetResizable(true);
+    compact_ = new CompactContent(model_, [this, alive](double height) {
+        if (alive.lock()) compactHeightReported(height);
+    });
+    popoverScroll_->setWidget(compact_);
+    popoverLayout->addWidget(popoverScroll_);
+    LanguageEnvironment::current().apply(popover_);
+    popover->closing = [this, alive] {
+        if (alive.lock()) popoverWillClose();
+    };
+    applyHeightRule();
+}
+
+DisplayWindowController::~DisplayWindowController() {
+    alive_.reset();
+    delete popover_;
+    delete window_;
+}
+
+void DisplayWindowController::saveFrame() {
+    settings_.setValue(autosaveName, window_->saveGeometry());
+}
+
+void DisplayWindowController::enforceMinimumFrame() {
+    if (window_->isFullScreen()) return;
+    QSize size = window_->size().expandedTo(minimumContentSize);
+    if (size == window_->size()) return;
+    QPoint topLeft = window_->pos();
+    window_->resize(size);
+    window_->move(topLeft);
+}
+
+void DisplayWindowController::show() {
+    presentation_.reset();
+    closePopover();
+    LanguageEnvironment::current().apply(window_);
+    window_->show();
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    window_->raise();
+    window_->activateWindow();
+}
+
+bool DisplayWindowController::popoverVisible() const {
+    if (!popover_->isVisible() || popover_->windowOpacity() <= 0) return false;
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().intersects(popover_->frameGeometry())) return true;
+    return false;
+}
+
+void DisplayWindowController::closePopover() {
+    if (popover_->isVisible()) popover_->hide();
+}
+
+void DisplayWindowController::popoverWillClose() {
+    presentation_.reset();
+}
+
+bool DisplayWindowController::togglePopover(QWidget* button) {
+    // One simulated screen carries every status item, so the popover is always on the clicked one.
+    if (popoverVisible()) {
+        closePopover();
+        return false;
+    }
+    closePopover();
+    QUuid token = QUuid::createUuid();
+    presentation_ = token;
+    presentPopover(button, token, 0);
+    return true;
+}
+
+void DisplayWindowController::presentPopover(QPointer<QWidget> button, QUuid token, int attempt) {
+    if (presentation_ != token) return;
+    if (button && button->window()->isVisible() && !button->visibleRegion().isEmpty() &&
+        !button->rect().isEmpty()) {
+        QScreen* screen = button->screen();
+        compactHeightLimit_ = 600;
+        if (screen && screen->availableGeometry().height() - 80 < 600)
+            compactHeightLimit_ = screen->availableGeometry().height() - 80;
+        compactHeightLimit_ = std::max(1.0, compactHeightLimit_);
+        applyHeightRule();
+        LanguageEnvironment::current().apply(popover_);
+        // Under the button's bottom edge, aligned with its leading edge, kept on the screen.
+        bool rtl = popover_->layoutDirection() == Qt::RightToLeft;
+        QPoint anchor = button->mapToGlobal(QPoint(rtl ? button->width() : 0, button->height()));
+        QRect frame(rtl ? anchor - QPoint(popover_->width(), 0) : anchor, popover_->size());
+        if (screen) {
+            QRect area = screen->availableGeometry();
+            frame.moveLeft(
+                std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
+            frame.moveTop(
+                std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
+        }
+        popover_->move(frame.topLeft());
+        popover_->show();
+    }
+    std::weak_ptr<int> alive = alive_;
+    Duration delay = attempt < 3 ? kCheckDelays[attempt] : Duration{};
+    scheduler_.after(delay, [this, alive, button, token, attempt] {
+        if (!alive.lock() || presentation_ != token) return;
+        if (popoverVisible()) return;
+        closePopover();
+        presentation_ = token; // closing cleared it
+        if (attempt < 3 && button)
+            presentPopover(button, token, attempt + 1);
+        else
+            show();
+    });
+}
+
+void DisplayWindowController::compactHeightReported(double height) {
+    compactContentHeight_ = height > 0 ? height : 1;
+    applyHeightRule();
+}
+
+void DisplayWindowController::applyHeightRule() {
+    double height = std::min(compactHeightLimit_, compactContentHeight_.value_or(compactHeightLimit_));
+    QSize size(int(popoverWidth), std::max(1, int(std::lround(height))));
+    if (popover_->size() != size) popover_->setFixedSize(size);
+}
+
+void DisplayWindowController::showToolsMenu(QWidget* button) {
+    presentation_.reset();
+    closePopover();
+    if (!button) return;
+    // Until the tools entries arrive, the tools menu offers the console's navigation.
+    auto* menu = new QMenu(button);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    LanguageEnvironment::current().apply(menu);
+    addNavigation(menu);
+    auto* item = dynamic_cast<StatusItemButton*>(button);
+    if (item) item->setHighlighted(true);
+    QPointer<StatusItemButton> highlighted = item;
+    QObject::connect(menu, &QMenu::aboutToHide, [highlighted] {
+        if (highlighted) highlighted->setHighlighted(false);
+    });
+    bool rtl = menu->layoutDirection() == Qt::RightToLeft;
+    menu->popup(button->mapToGlobal(QPoint(rtl ? button->width() : 0, button->height())));
+}
+
+void DisplayWindowController::addNavigation(QMenu* menu) {
+    QAction* quick = menu->addAction(menuText(L("快速操作…")));
+    quick->setShortcut(QKeySequence("Ctrl+K"));
+    quick->setShortcutContext(Qt::ApplicationShortcut);
+    std::weak_ptr<int> alive = alive_;
+    QObject::connect(quick, &QAction::triggered, menu, [this, alive] {
+        if (alive.lock()) quickActions();
+    });
+    menu->addSeparator();
+    for (int tag = 0; tag < 5; ++tag) {
+        QAction* page = menu->addAction(menuText(L(rawValue(ConsolePage(tag)))));
+        page->setShortcut(QKeySequence(QString("Ctrl+%1").arg(tag + 1)));
+        page->setShortcutContext(Qt::ApplicationShortcut);
+        page->setData(tag);
+        QObject::connect(page, &QAction::triggered, menu, [this, alive, tag] {
+            if (alive.lock()) openPage(tag);
+        });
+    }
+}
+
+void DisplayWindowController::quickActions() {
+    if (model_.confirmation()) return;
+    show();
+    model_.setPalette(!model_.palette());
+}
+
+void DisplayWindowController::openPage(int tag) {
+    if (tag < 0 || tag > 4) return;
+    model_.setPalette(false);
+    model_.setPage(ConsolePage(tag));
+    show();
+}
+
+void DisplayWindowController::setModeConfirmation(
+    const std::optional<DisplayWindow::ModeConfirmation>& confirmation) {
+    if (confirmation) {
+        model_.setPalette(false);
+        model_.setEditingMenu(false);
+        model_.setEditingDisplay(std::nullopt);
+    }
+    if (confirmation == model_.confirmation()) return;
+    model_.setConfirmation(confirmation);
+}
+
+void DisplayWindowController::revealModeConfirmation() {
+    if (popover_->isVisible() || !window_->isVisible() || window_->isMinimized()) show();
+}
+
+void DisplayWindowController::publish(const State& state) {
+    model_.setVolume(state.volume);
+    model_.setPreview(state.preview);
+    model_.setCreating(state.creating);
+    model_.setLogin(state.login);
+    model_.setColors(state.colors);
+    model_.setNotice(state.notice);
+}
+
+void DisplayWindowController::chooseFile(
+    const std::string& title, const std::vector<std::string>& extensions,
+    std::function<void(std::optional<std::filesystem::path>)> completion) {
+    QStringList patterns;
+    for (const auto& extension : extensions)
+        patterns << "*." + QString::fromStdString(extension);
+    // A window-modal sheet that does not block: the answer comes back through the signals.
+    auto* dialog = new QFileDialog(window_, QString::fromStdString(title));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(patterns.join(' '));
+    LanguageEnvironment::current().apply(dialog);
+    auto done =
+        std::make_shared<std::function<void(std::optional<std::filesystem::path>)>>(std::move(completion));
+    std::weak_ptr<int> alive = alive_;
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, alive](const QString& file) {
+        if (!alive.lock() || !*done) return;
+        auto run = std::exchange(*done, nullptr);
+        run(std::filesystem::path(file.toStdString()));
+    });
+    QObject::connect(dialog, &QDialog::finished, dialog, [done, alive](int) {
+        if (!alive.lock() || !*done) return;
+        auto run = std::exchange(*done, nullptr);
+        run(std::nullopt);
+    });
+    dialog->open();
+}
+
+} // namespace veluna

@@ -1,0 +1,252 @@
+#include "app/ui/SharedViews.h"
+
+#include "app/ui/LanguageEnvironment.h"
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "app/ui/MenuMarkImage.h"
+#include "app/ui/StatusItem.h"
+#include "app/ui/StudioWallpaper.h"
+#include "app/ui/SymbolIcon.h"
+#include "engine/model/AppLanguage.h"
+
+namespace veluna {
+
+std::string displaySubtitle(const DisplayWindow::Panel& panel) {
+    if (!panel.connected) return L("已关闭");
+    if (panel.currentRung) return panel.currentRung->label();
+    if (panel.mode) return Rung{panel.mode->width, panel.mode->height}.label();
+    if (panel.builtIn) return L("内置");
+    if (panel.isVirtual) return L("虚拟");
+    return L("外接");
+}
+
+double artworkAspect(const DisplayWindow::Panel& panel) {
+    double w = std::max<double>(1, double(panel.display.pixelWidth));
+    double h = std::max<double>(1, double(panel.display.pixelHeight));
+    return w / h;
+}
+
+QLabel* plainLabel(const std::string& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString::fromStdString(text));
+    return label;
+}
+
+ProductMark::ProductMark(bool compact, QWidget* parent) : QWidget(parent) {
+    setObjectName("productMark");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    int side = compact ? 28 : 36;
+    auto* icon = new QLabel(this);
+    QImage mark = menuMarkImage(MenuMark::wave, 4);
+    QImage image(side * 2, side * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    {
+        // The application's icon: the mark in white on the accent colour, in its own colours.
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0, 0, side, side), side * 0.22, side * 0.22);
+        QLinearGradient g(0, 0, side, side);
+        g.setColorAt(0, QColor(0x4E, 0x83, 0xFD));
+        g.setColorAt(1, QColor(0x85, 0x38, 0xD5));
+        p.fillPath(path, g);
+        double inset = side * 0.18;
+        p.drawImage(QRectF(inset, inset, side - 2 * inset, side - 2 * inset), tinted(mark, Qt::white));
+    }
+    icon->setPixmap(QPixmap::fromImage(image));
+    icon->setFixedSize(side, side);
+    row->addWidget(icon);
+    auto* word = plainLabel("Veluna", this);
+    QFont f = word->font();
+    f.setBold(true);
+    f.setPixelSize(compact ? 16 : 21);
+    word->setFont(f);
+    row->addWidget(word);
+    row->addStretch(1);
+}
+
+ScreenArtwork::ScreenArtwork(const DisplayWindow::Panel& panel, int width, QWidget* parent)
+    : QWidget(parent), width_(width) {
+    setPanel(panel);
+}
+
+void ScreenArtwork::setPanel(const DisplayWindow::Panel& panel) {
+    art_ = panel.identity.artwork;
+    aspect_ = artworkAspect(panel);
+    online_ = panel.connected;
+    updateGeometry();
+    update();
+}
+
+QSize ScreenArtwork::sizeHint() const {
+    return {width_, int(width_ * 3 / 4)};
+}
+
+void ScreenArtwork::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The display's shape, fitted into the frame.
+    QSizeF room = size();
+    QSizeF shape(room.width(), room.width() / aspect_);
+    if (shape.height() > room.height()) shape = QSizeF(room.height() * aspect_, room.height());
+    QRectF r((room.width() - shape.width()) / 2, (room.height() - shape.height()) / 2, shape.width(),
+             shape.height());
+    QPainterPath clip;
+    clip.addRoundedRect(r, 3, 3);
+    p.setClipPath(clip);
+    p.translate(r.topLeft());
+    paintStudioWallpaper(p, art_, r.size());
+    if (!online_) p.fillRect(QRectF(QPointF(0, 0), r.size()), QColor(0, 0, 0, 150));
+}
+
+DisplayListLabel::DisplayListLabel(const DisplayWindow::Panel& panel, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 5, 0, 5);
+    artwork_ = new ScreenArtwork(panel, 28, this);
+    artwork_->setFixedSize(28, 21);
+    row->addWidget(artwork_);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(3);
+    title_ = plainLabel({}, this);
+    title_->setObjectName("title");
+    QFont tf = title_->font();
+    tf.setWeight(QFont::Medium);
+    title_->setFont(tf);
+    subtitle_ = plainLabel({}, this);
+    subtitle_->setObjectName("subtitle");
+    subtitle_->setForegroundRole(QPalette::PlaceholderText);
+    QFont sf = subtitle_->font();
+    sf.setPointSizeF(sf.pointSizeF() * 0.85);
+    subtitle_->setFont(sf);
+    column->addWidget(title_);
+    column->addWidget(subtitle_);
+    // The texts keep to the artwork's side in either direction; the rest of the row stays free.
+    row->addLayout(column);
+    row->addStretch(1);
+    setPanel(panel);
+}
+
+void DisplayListLabel::setPanel(const DisplayWindow::Panel& panel) {
+    artwork_->setPanel(panel);
+    title_->setText(QString::fromStdString(displayTitle(panel)));
+    subtitle_->setText(QString::fromStdString(displaySubtitle(panel)));
+}
+
+SectionTitle::SectionTitle(const std::string& title, const std::string& icon, QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* glyph = new QLabel(this);
+    glyph->setPixmap(symbolIcon(icon, palette().color(QPalette::PlaceholderText), 16).pixmap(16, 16));
+    row->addWidget(glyph);
+    auto* text = plainLabel(title, this);
+    QFont f = text->font();
+    f.setPixelSize(15);
+    f.setWeight(QFont::DemiBold);
+    text->setFont(f);
+    row->addWidget(text, 1);
+    setAccessibleName(QString::fromStdString(title));
+}
+
+Notice::Notice(const std::string& text, QWidget* parent) : QWidget(parent) {
+    setObjectName("notice");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(9, 9, 9, 9);
+    auto* glyph = new QLabel(this);
+    glyph->setFont(symbolFont(14));
+    glyph->setText(QString(QChar(0xE88E))); // info
+    row->addWidget(glyph);
+    text_ = plainLabel(text, this);
+    text_->setWordWrap(true);
+    row->addWidget(text_, 1);
+}
+
+void Notice::setText(const std::string& text) {
+    text_->setText(QString::fromStdString(text));
+}
+
+void Notice::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 9, 9);
+    p.fillPath(path, palette().color(QPalette::AlternateBase));
+}
+
+void paintCard(QPainter& p, const QRectF& rect, const QPalette& palette) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    QRectF inside = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    path.addRoundedRect(inside, 14, 14);
+    QColor fill = palette.color(QPalette::Base);
+    fill.setAlphaF(0.78f);
+    p.fillPath(path, fill);
+    QColor line = palette.color(QPalette::Mid);
+    line.setAlphaF(0.45f);
+    p.setPen(QPen(line, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.drawPath(path);
+    p.restore();
+}
+
+Card::Card(QWidget* parent) : QWidget(parent) {}
+
+void Card::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintCard(p, QRectF(rect()), palette());
+}
+
+LanguageMenu::LanguageMenu(QWidget* parent) : QToolButton(parent), menu_(new QMenu(this)) {
+    setObjectName("languageMenu");
+    setAutoRaise(true);
+    setPopupMode(QToolButton::InstantPopup);
+    setFixedSize(26, 26);
+    setMenu(menu_);
+    setStyleSheet("QToolButton::menu-indicator { image: none; }");
+    refresh();
+}
+
+void LanguageMenu::refresh() {
+    setIcon(symbolIcon("globe", palette().color(QPalette::ButtonText), 15));
+    auto& language = AppLanguage::shared();
+    std::string selection(language.selection());
+    setToolTip(plainToolTip(L("软件语言") + " \u00B7 " + AppLanguage::name(selection)));
+    setAccessibleName(QString::fromStdString(L("软件语言")));
+    setAccessibleDescription(QString::fromStdString(AppLanguage::name(language.current())));
+    menu_->clear();
+    menu_->addSection(menuText(L("软件语言")));
+    auto* group = new QActionGroup(menu_);
+    auto add = [&](std::string_view code) {
+        QAction* action = menu_->addAction(menuText(AppLanguage::name(code)));
+        action->setCheckable(true);
+        action->setChecked(code == selection);
+        // Each language's name is written in its own script.
+        if (!code.empty()) action->setFont(LanguageEnvironment::of(code).font(menu_->font()));
+        group->addAction(action);
+        QObject::connect(action, &QAction::triggered, this,
+                         [code = std::string(code)] { AppLanguage::shared().select(code); });
+    };
+    add("");
+    menu_->addSeparator();
+    for (auto code : AppLanguage::supported)
+        add(code);
+}
+
+void identityActions(QMenu* menu, DisplaySelection& model, const DisplayWindow::Panel& panel) {
+    QAction* edit = menu->addAction(menuText(L("编辑显示器标识…")));
+    edit->setEnabled(!model.confirmation());
+    // A copy: the model's panels may be replaced before the entry is chosen.
+    QObject::connect(edit, &QAction::triggered, menu, [&model, panel] { model.edit(panel); });
+}
+
+} // namespace veluna

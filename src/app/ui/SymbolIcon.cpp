@@ -1,0 +1,72 @@
+#include "app/ui/SymbolIcon.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace veluna {
+
+const std::vector<std::pair<std::string_view, char32_t>>& symbolTable() {
+    static const std::vector<std::pair<std::string_view, char32_t>> table{
+        {"display", 0xE30C},                            // desktop_windows
+        {"laptopcomputer", 0xE31E},                     // laptop
+        {"macwindow", 0xE051},                          // web
+        {"menubar.rectangle", 0xE069},                  // web_asset
+        {"ellipsis.circle", 0xE5D3},                    // more_horiz
+        {"arrow.clockwise", 0xE5D5},                    // refresh
+        {"sun.horizon", 0xE1C6},                        // wb_twilight
+        {"sun.max", 0xE430},                            // wb_sunny
+        {"speaker.wave.2", 0xE050},                     // volume_up
+        {"power", 0xE8AC},                              // power_settings_new
+        {"chevron.down", 0xE5CF},                       // expand_more
+        {"star", 0xE83A},                               // star_border
+        {"star.fill", 0xE838},                          // star
+        {"magnifyingglass", 0xE8B6},                    // search
+        {"arrow.uturn.backward", 0xE166},               // undo
+        {"gearshape", 0xE8B8},                          // settings
+        {"slider.horizontal.3", 0xE429},                // tune
+        {"arrow.up.left.and.arrow.down.right", 0xF1CE}, // open_in_full
+        {"globe", 0xE894},                              // language
+        {"checkmark.circle", 0xE86C},                   // check_circle
+        {"exclamationmark.triangle", 0xE002},           // warning
+        {"rectangle.on.rectangle", 0xE883},             // flip_to_front
+        {"pip", 0xE8AA},                                // picture_in_picture
+        {"rectangle.3.group", 0xE8F1},                  // view_quilt
+        {"viewfinder", 0xE3B4},                         // center_focus_strong
+    };
+    return table;
+}
+
+std::optional<char32_t> symbolCodePoint(std::string_view symbol) {
+    for (const auto& [name, code] : symbolTable())
+        if (name == symbol) return code;
+    return std::nullopt;
+}
+
+QFont symbolFont(qreal pixelSize) {
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(std::max(1, qRound(pixelSize)));
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+void paintSymbol(QPainter& painter, std::string_view symbol, const QRectF& rect, const QColor& color) {
+    auto code = symbolCodePoint(symbol);
+    if (!code) return;
+    painter.save();
+    painter.setFont(symbolFont(std::min(rect.width(), rect.height())));
+    painter.setPen(color);
+    char32_t text[] = {*code};
+    painter.drawText(rect, Qt::AlignCenter, QString::fromUcs4(text, 1));
+    painter.restore();
+}
+
+QIcon symbolIcon(std::string_view symbol, const QColor& color, int size) {
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    paintSymbol(p, symbol, QRectF(0, 0, size, size), color);
+    return QIcon(pixmap);
+}
+
+} // namespace veluna

@@ -1,0 +1,53 @@
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+
+#include <gtest/gtest.h>
+
+#include "app/ui/StudioWallpaper.h"
+#include "app/ui/SymbolIcon.h"
+
+namespace veluna {
+namespace {
+
+QImage draw(DisplayArt art, QSize size) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paintStudioWallpaper(p, art, size);
+    return image;
+}
+
+TEST(StudioWallpaperTest, EveryArtworkFillsItsCanvasTheSameWayEachTime) {
+    for (auto art : DisplayArt::allCases()) {
+        QImage a = draw(art, {64, 40}), b = draw(art, {64, 40});
+        EXPECT_EQ(a, b);
+        for (QPoint corner : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 39), QPoint(63, 39)})
+            EXPECT_EQ(qAlpha(a.pixel(corner)), 255) << art.rawValue();
+        EXPECT_FALSE(label(art).empty());
+    }
+    EXPECT_EQ(label(DisplayArt::alpine), "Peaks");
+}
+
+TEST(StudioWallpaperTest, TheSunStaysRoundOnAWideCanvas) {
+    // On a wide canvas the sun's radius is 0.3 h around (0.62 w, 0.48 h).
+    QImage wide = draw(DisplayArt::sunrise, {400, 100});
+    QColor sun = wide.pixelColor(248, 48);
+    QColor inside = wide.pixelColor(248 + 26, 48);
+    QColor outside = wide.pixelColor(248 + 34, 30);
+    EXPECT_GT(sun.red(), 240);
+    EXPECT_GT(inside.green(), 180);
+    EXPECT_LT(outside.green(), inside.green());
+}
+
+TEST(SymbolIconTest, EverySymbolHasAGlyphInTheIconFont) {
+    QRawFont font = QRawFont::fromFont(symbolFont(24));
+    ASSERT_TRUE(font.isValid());
+    ASSERT_EQ(font.familyName(), "Material Icons");
+    for (const auto& [name, code] : symbolTable())
+        EXPECT_TRUE(font.supportsCharacter(uint(code))) << name;
+}
+
+} // namespace
+} // namespace veluna

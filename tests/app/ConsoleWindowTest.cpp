@@ -1,0 +1,192 @@
+#include "app/ui/DisplayWindowController.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/Panels.h"
+#include "app/ui/LanguageEnvironment.h"
+#include "app/ui/SharedViews.h"
+#include "app/ui/SingleInstance.h"
+#include "core/ManualScheduler.h"
+#include "core/MemoryDefaults.h"
+#include "engine/model/AppLanguage.h"
+
+namespace veluna {
+namespace {
+
+class ConsoleWindowTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    QSettings settings{folder.filePath("settings.ini"), QSettings::IniFormat};
+    MemoryDefaults defaults;
+    ManualScheduler scheduler;
+    std::vector<WorkspaceAction> sent;
+
+    std::unique_ptr<DisplayWindowController> make() {
+        return std::make_unique<DisplayWindowController>(
+            defaults, settings, scheduler,
+            ConsoleOutlets{[](const PhysicalDisplay&, const DisplayAction&) {},
+                           [this](const WorkspaceAction& a) { sent.push_back(a); }});
+    }
+};
+
+TEST_F(ConsoleWindowTest, FirstLaunchIsTheFullSizeAndHidden) {
+    auto console = make();
+    EXPECT_EQ(console->window()->size(), DisplayWindowController::contentSize);
+    EXPECT_FALSE(console->window()->isVisible());
+    EXPECT_EQ(console->window()->minimumSize(), DisplayWindowController::minimumContentSize);
+}
+
+TEST_F(ConsoleWindowTest, TheFrameIsRestoredAndASmallOneGrowsKeepingItsTopLeft) {
+    {
+        auto console = make();
+        console->window()->setGeometry(120, 90, 1200, 900);
+        console->window()->show();
+        console->window()->close();
+    }
+    {
+        auto console = make();
+        EXPECT_EQ(console->window()->geometry(), QRect(120, 90, 1200, 900));
+    }
+    {
+        // A frame saved by a window without the minimum.
+        QWidget small;
+        small.setGeometry(200, 150, 700, 500);
+        settings.setValue(DisplayWindowController::autosaveName, small.saveGeometry());
+    }
+    auto console = make();
+    EXPECT_EQ(console->window()->geometry(), QRect(200, 150, 750, 570));
+}
+
+TEST_F(ConsoleWindowTest, ClosingHidesAndShowBringsTheSameWindowBack) {
+    auto console = make();
+    console->model().setPalette(true);
+    console->show();
+    QWidget* window = console->window();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(console->model().palette());
+    console->show();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(ConsoleWindowTest, APopoverThatNeverShowsGivesWayToTheWindowAfterFourAttempts) {
+    auto console = make();
+    QWidget hidden; // a button whose window is not visible: the popover cannot be presented
+    EXPECT_TRUE(console->togglePopover(&hidden));
+    // Checks after 0.06, 0.14 and 0.3 s re-present it; the fourth attempt's check has no delay.
+    scheduler.advance(seconds(0.49));
+    EXPECT_FALSE(console->window()->isVisible());
+    EXPECT_TRUE(console->presentation());
+    scheduler.advance(seconds(0.02));
+    EXPECT_TRUE(console->window()->isVisible());
+    EXPECT_FALSE(console->presentation());
+}
+
+TEST_F(ConsoleWindowTest, PopoverOpensUnderTheButtonAndASecondClickClosesIt) {
+    auto console = make();
+    QWidget bar;
+    bar.setGeometry(100, 100, 300, 26);
+    QWidget button(&bar);
+    button.setGeometry(200, 0, 24, 26);
+    bar.show();
+    EXPECT_TRUE(console->togglePopover(&button));
+    EXPECT_TRUE(console->popover()->isVisible());
+    EXPECT_EQ(console->popover()->width(), 370);
+    scheduler.advance(seconds(1));
+    EXPECT_TRUE(console->popoverVisible());
+    EXPECT_FALSE(console->togglePopover(&button));
+    EXPECT_FALSE(console->popover()->isVisible());
+    EXPECT_FALSE(console->presentation());
+}
+
+TEST_F(ConsoleWindowTest, ReportedHeightsAreLimitedAndNeverBelowOne) {
+    auto console = make();
+    struct Case {
+        double reported, height;
+    } cases[] = {{240, 240}, {5000, 600}, {0, 1}, {-3, 1}};
+    for (auto c : cases) {
+        console->compactHeightReported(c.reported);
+        EXPECT_EQ(console->popover()->height(), c.height) << c.reported;
+    }
+}
+
+TEST_F(ConsoleWindowTest, ConfirmationClosesSheetsAndIsPublishedOnlyWhenItChanges) {
+    auto console = make();
+    int published = 0;
+    console->model().observeAssignments(
+        [&](DisplaySelection::Field f) { published += f == DisplaySelection::Field::confirmation; });
+    console->model().setPalette(true);
+    console->setModeConfirmation(DisplayWindow::ModeConfirmation{"One", 15});
+    console->setModeConfirmation(DisplayWindow::ModeConfirmation{"One", 15});
+    console->setModeConfirmation(DisplayWindow::ModeConfirmation{"One", 14});
+    EXPECT_EQ(published, 2);
+    EXPECT_FALSE(console->model().palette());
+}
+
+TEST(SingleInstanceTest, ASecondLaunchAsksTheFirstForItsConsole) {
+    QTemporaryDir folder;
+    SingleInstance first(folder.path());
+    int reopened = 0;
+    first.reopen = [&] { ++reopened; };
+    ASSERT_EQ(first.claim(), SingleInstance::Outcome::first);
+    SingleInstance second(folder.path());
+    EXPECT_EQ(second.claim(), SingleInstance::Outcome::handedOver);
+    for (int i = 0; i < 100 && reopened == 0; ++i)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(reopened, 1);
+}
+
+TEST(SingleInstanceTest, AStaleSocketIsTakenOver) {
+    QTemporaryDir folder;
+    {
+        SingleInstance gone(folder.path());
+        ASSERT_EQ(gone.claim(), SingleInstance::Outcome::first);
+    }
+    QFile stale(folder.filePath(SingleInstance::socketName));
+    stale.open(QIODevice::WriteOnly);
+    stale.close();
+    SingleInstance next(folder.path());
+    EXPECT_EQ(next.claim(), SingleInstance::Outcome::first);
+}
+
+TEST(SharedViewsTest, AnOutsideNameWithMarkupShowsAsText) {
+    auto panel = test::panel("A", "<b>Evil</b> &amp; <img src=x>");
+    DisplayListLabel label(panel);
+    auto* title = label.findChild<QLabel*>("title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_EQ(title->text().toStdString(), panel.name);
+}
+
+TEST(SharedViewsTest, SubtitlesAndAspect) {
+    auto p = test::panel("A", "One");
+    EXPECT_EQ(displaySubtitle(p), "2560 \u00D7 1440");
+    p.currentRung = Rung{1920, 1080};
+    EXPECT_EQ(displaySubtitle(p), "1920 \u00D7 1080");
+    p.connected = false;
+    EXPECT_EQ(displaySubtitle(p), "Off");
+    auto bare = test::panel("B", "Two");
+    bare.mode.reset();
+    bare.builtIn = true;
+    EXPECT_EQ(displaySubtitle(bare), "Built-in");
+    bare.display.pixelHeight = 0;
+    EXPECT_EQ(artworkAspect(bare), 2560);
+}
+
+TEST(LanguageEnvironmentTest, ArabicIsRightToLeftOnEveryWindow) {
+    for (std::string_view code : AppLanguage::supported)
+        EXPECT_EQ(LanguageEnvironment::of(code).direction, code == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    QWidget window;
+    QLabel child(&window);
+    LanguageEnvironment::of("ar").apply(&window);
+    EXPECT_EQ(child.layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(child.locale().language(), QLocale::Arabic);
+}
+
+} // namespace
+} // namespace veluna

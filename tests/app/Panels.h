@@ -1,0 +1,26 @@
+#pragma once
+// Small console snapshots for the view and model tests.
+
+#include <string>
+
+#include "app/console/DisplayWindow.h"
+
+namespace veluna::test {
+
+inline DisplayWindow::Panel panel(const std::string& uuid, const std::string& name, bool main = false) {
+    DisplayWindow::Panel p;
+    p.display.uuid = uuid;
+    p.display.name = name;
+    p.display.pixelWidth = 2560;
+    p.display.pixelHeight = 1440;
+    p.name = name;
+    p.main = main;
+    platform::DisplayMode mode;
+    mode.width = 2560;
+    mode.height = 1440;
+    mode.refreshRate = 60;
+    p.mode = mode;
+    return p;
+}
+
+} // namespace veluna::test

@@ -1,0 +1,63 @@
+#include <QApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include "app/ui/LanguageEnvironment.h"
+#include "engine/model/AppLanguage.h"
+#include "support/ApplicationRig.h"
+
+namespace veluna::test {
+QStringList& pictureWarnings();
+
+namespace {
+
+class Pictures : public ::testing::TestWithParam<const char*> {};
+
+void save(QWidget* widget, const QString& name) {
+    QDir folder(VELUNA_BINARY_DIR "/pictures");
+    folder.mkpath(".");
+    QPixmap picture = widget->grab();
+    ASSERT_FALSE(picture.isNull()) << name.toStdString();
+    ASSERT_TRUE(picture.save(folder.filePath(name + ".png"))) << name.toStdString();
+}
+
+TEST_P(Pictures, EveryWindowRendersWithoutWarnings) {
+    const std::string language = GetParam();
+    pictureWarnings().clear();
+    AppLanguage::shared().select(language);
+    auto environment = LanguageEnvironment::current();
+    environment.applyToApplication();
+
+    ApplicationRig rig;
+    auto& desk = rig.application->desk();
+    desk.resize(1100, 720);
+    rig.launch();
+    auto& console = rig.application->console();
+    auto& status = rig.application->statusItem();
+    ASSERT_FALSE(console.model().panels().empty());
+    environment.apply(&desk);
+    environment.apply(console.window());
+    environment.apply(console.popover());
+    auto* compact = console.popover()->findChild<QWidget*>("compact");
+    ASSERT_TRUE(compact);
+    console.compactHeightReported(compact->sizeHint().height());
+
+    QString prefix = QString::fromStdString(language) + "-";
+    save(status.button(), prefix + "status-item");
+    save(console.window(), prefix + "console");
+    save(console.popover(), prefix + "popover");
+    save(&desk, prefix + "desk");
+    EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
+    EXPECT_EQ(console.window()->layoutDirection(), environment.direction);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Pictures, ::testing::Values("en-US", "zh-Hans", "ar"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+} // namespace
+} // namespace veluna::test
