@@ -11,6 +11,7 @@
 #include "app/ui/Application.h"
 #include "app/ui/DesktopWorkspace.h"
 #include "app/ui/LanguageEnvironment.h"
+#include "app/ui/QuitSignals.h"
 #include "app/ui/SingleInstance.h"
 #include "core/QtScheduler.h"
 #include "core/SettingsDefaults.h"
@@ -102,6 +103,8 @@ int runApplication(const ApplicationOptions& options) {
     instance.reopen = [&application] { application.controller().applicationShouldHandleReopen(true); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [&application] { application.controller().applicationWillTerminate(); });
+    // A signal to end quits like the menu's Quit, so that every display is put back first.
+    QuitSignals quitSignals([] { QApplication::exit(0); });
     application.launch();
     return app.exec();
 }
