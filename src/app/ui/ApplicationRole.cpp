@@ -21,7 +21,6 @@
 
 namespace veluna {
 
-namespace {
 QPalette darkPalette() {
     QPalette p;
     p.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2E));
@@ -40,6 +39,7 @@ QPalette darkPalette() {
     return p;
 }
 
+namespace {
 // The desk's menu bar follows the world's appearance like the rest of the application.
 void applyAppearance(const platform::Platform& system) {
     bool dark = system.appearance && system.appearance->darkAppearance();

@@ -4,7 +4,12 @@
 
 #include <functional>
 
+#include <QPalette>
+
 namespace veluna {
+
+// The palette the application uses while the simulated Mac is in Dark Mode.
+QPalette darkPalette();
 
 struct ApplicationOptions {
     // Runs once after the first snapshot of the displays was published (benchmarks quit there).

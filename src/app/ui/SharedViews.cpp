@@ -127,6 +127,8 @@ DisplayListLabel::DisplayListLabel(const DisplayWindow::Panel& panel, QWidget* p
     title_->setFont(tf);
     subtitle_ = plainLabel({}, this);
     subtitle_->setObjectName("subtitle");
+    // A size reads left to right in every language ("2560 × 1440", never turned round).
+    subtitle_->setLayoutDirection(Qt::LeftToRight);
     subtitle_->setForegroundRole(QPalette::PlaceholderText);
     QFont sf = subtitle_->font();
     sf.setPointSizeF(sf.pointSizeF() * 0.85);
@@ -142,7 +144,8 @@ DisplayListLabel::DisplayListLabel(const DisplayWindow::Panel& panel, QWidget* p
 void DisplayListLabel::setPanel(const DisplayWindow::Panel& panel) {
     artwork_->setPanel(panel);
     title_->setText(QString::fromStdString(displayTitle(panel)));
-    subtitle_->setText(QString::fromStdString(displaySubtitle(panel)));
+    // A size kept left to right, so that right-to-left text does not turn "2560 × 1440" round.
+    subtitle_->setText(QChar(0x202A) + QString::fromStdString(displaySubtitle(panel)) + QChar(0x202C));
 }
 
 SectionTitle::SectionTitle(const std::string& title, const std::string& icon, QWidget* parent)

@@ -233,6 +233,8 @@ void ConsoleContent::refresh() {
     if (bar) bar_->refresh(*choice, *shown);
     notice_->setVisible(model_.notice().has_value());
     if (model_.notice()) notice_->setText(*model_.notice());
+    // Sizes follow the new texts at once, also in a window that was never shown.
+    if (auto* top = window()->layout()) top->activate();
     refreshing_ = false;
 }
 

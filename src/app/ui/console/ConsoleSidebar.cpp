@@ -231,6 +231,7 @@ ConsoleSidebar::ConsoleSidebar(DisplaySelection& model, QWidget* parent) : QWidg
     factsRow->setSpacing(6);
     pixels_ = plainLabel({}, facts_);
     pixels_->setObjectName("pixels");
+    pixels_->setLayoutDirection(Qt::LeftToRight);
     pixels_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont pf = pixels_->font();
     pf.setPixelSize(13);

@@ -14,7 +14,7 @@ inline const QColor kAccent{0, 122, 255};
 // A metric such as "2560 × 1440" kept left to right inside right-to-left text, so that Arabic
 // shows it in the same order.
 inline QString isolatedLTR(const std::string& text) {
-    return QChar(0x2066) + QString::fromStdString(text) + QChar(0x2069);
+    return QChar(0x202A) + QString::fromStdString(text) + QChar(0x202C);
 }
 
 } // namespace veluna

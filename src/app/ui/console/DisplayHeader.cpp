@@ -164,12 +164,14 @@ DisplayHeader::DisplayHeader(DisplaySelection& model, const DisplayWindow::Panel
         cf.setPointSizeF(cf.pointSizeF() * 0.85);
         m.title->setFont(cf);
         m.value->setObjectName(name);
+        // Sizes and rates read left to right in every language; the scaling name is a word.
+        if (std::string_view(name) != "scaling") m.value->setLayoutDirection(Qt::LeftToRight);
         QFont vf = m.value->font();
         vf.setPixelSize(15);
         vf.setWeight(QFont::DemiBold);
         m.value->setFont(vf);
         column->addWidget(m.title);
-        column->addWidget(m.value);
+        column->addWidget(m.value, 0, Qt::AlignLeading);
         cells->addWidget(box, 1);
         return m;
     };
