@@ -27,6 +27,7 @@ Application::Application(Environment environment)
             auto made = std::make_unique<DisplayWindowController>(
                 environment_.defaults, environment_.settings, environment_.scheduler, std::move(outlets));
             console_ = made.get();
+            made->installMarker(desk_, environment_.system.screens);
             return made;
         },
         .preview = preview_,

@@ -1,7 +1,6 @@
 #pragma once
-// The console window's content and the popover's content, until the dashboards arrive: the
-// sidebar of displays and the page host in the window, the display tiles in the popover. Both read
-// the model and update in place on every publish.
+// The popover's content, until its dashboard arrives: the display tiles. It reads the model and
+// updates in place on every publish.
 
 #include <functional>
 #include <map>
@@ -12,8 +11,6 @@
 #include "app/console/DisplaySelection.h"
 
 class QLabel;
-class QListWidget;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace veluna {
@@ -21,24 +18,6 @@ namespace veluna {
 class DisplayListLabel;
 class LanguageMenu;
 class Notice;
-
-class ConsoleContent : public QWidget {
-public:
-    explicit ConsoleContent(DisplaySelection& model, QWidget* parent = nullptr);
-    void refresh();
-
-private:
-    DisplaySelection& model_;
-    QListWidget* sidebar_;
-    std::vector<std::string> rowIDs_;
-    std::vector<DisplayListLabel*> rows_;
-    LanguageMenu* language_;
-    QLabel* pageTitle_;
-    QLabel* displayTitle_;
-    QLabel* details_;
-    Notice* notice_;
-    std::vector<QWidget*> pageButtons_;
-};
 
 class CompactContent : public QWidget {
 public:

@@ -13,6 +13,9 @@
 #include "app/ui/ConsoleViews.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/StatusItem.h"
+#include "app/ui/console/ConsoleContent.h"
+#include "app/ui/console/ScreenMarker.h"
+#include "app/ui/console/WorkspaceMenu.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -109,6 +112,7 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
 
 DisplayWindowController::~DisplayWindowController() {
     alive_.reset();
+    marker_.reset();
     delete popover_;
     delete window_;
 }
@@ -218,11 +222,11 @@ void DisplayWindowController::showToolsMenu(QWidget* button) {
     presentation_.reset();
     closePopover();
     if (!button) return;
-    // Until the tools entries arrive, the tools menu offers the console's navigation.
     auto* menu = new QMenu(button);
+    menu->setObjectName("toolsMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
     LanguageEnvironment::current().apply(menu);
-    addNavigation(menu);
+    fillMenu(menu, model_.tools());
     auto* item = dynamic_cast<StatusItemButton*>(button);
     if (item) item->setHighlighted(true);
     QPointer<StatusItemButton> highlighted = item;
@@ -251,6 +255,20 @@ void DisplayWindowController::addNavigation(QMenu* menu) {
             if (alive.lock()) openPage(tag);
         });
     }
+}
+
+void DisplayWindowController::installMarker(ScreenHost& host, const platform::Screens* screens) {
+    marker_ = std::make_unique<ScreenMarker>(host, scheduler_);
+    if (!screens) return;
+    model_.setMarker({
+        .hasScreen =
+            [screens](const DisplayWindow::Panel& panel) { return panel.screen(*screens).has_value(); },
+        .show =
+            [this, screens](const DisplayWindow::Panel& panel, const DisplayIdentity& identity,
+                            const std::string& original) {
+                if (auto screen = panel.screen(*screens)) marker_->show(*screen, identity, original);
+            },
+    });
 }
 
 void DisplayWindowController::quickActions() {
