@@ -22,6 +22,8 @@ struct PrivateHomes {
             std::filesystem::create_directory(folder);
             ::setenv(name, folder.c_str(), 1);
         }
+        // Qt's test mode keeps settings under $HOME/.qttest, whatever the XDG folders say.
+        ::setenv("HOME", root.c_str(), 1);
         ::setenv("VELUNA_TEST_HOMES", root.c_str(), 1);
     }
     ~PrivateHomes() {
