@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "sim/ForwardedCalls.h"
 #include "sim/JsonCheck.h"
-#include "sim/Server.h"
-#include "sim/Socket.h"
+#include "sim/server/Server.h"
+#include "sim/wire/ForwardedCalls.h"
+#include "sim/wire/Socket.h"
 
 using namespace veluna;
 using fuzz::require;

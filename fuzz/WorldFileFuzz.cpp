@@ -9,8 +9,8 @@
 #include "core/UUIDText.h"
 #include "engine/virtual/ICC.h"
 #include "fuzz/FuzzCheck.h"
-#include "sim/Codecs.h"
 #include "sim/World.h"
+#include "sim/wire/Codecs.h"
 
 using namespace veluna;
 using fuzz::require;

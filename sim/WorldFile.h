@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/Json.h"
-#include "sim/Codecs.h"
 #include "sim/SystemSpec.h"
+#include "sim/wire/Codecs.h"
 #include "veluna/platform/DisplayTypes.h"
 #include "veluna/platform/OutputFormats.h"
 

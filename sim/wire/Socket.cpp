@@ -1,4 +1,4 @@
-#include "sim/Socket.h"
+#include "sim/wire/Socket.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -13,8 +13,8 @@
 #include <tuple>
 #include <type_traits>
 
-#include "sim/Codecs.h"
 #include "sim/World.h"
+#include "sim/wire/Codecs.h"
 
 #define VELUNA_SIM_FORWARDED_CALLS(X)                                                                        \
     X(onlineDisplayList)                                                                                     \

@@ -1,4 +1,4 @@
-#include "sim/Server.h"
+#include "sim/server/Server.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "core/Log.h"
-#include "sim/ForwardedCalls.h"
+#include "sim/wire/ForwardedCalls.h"
 
 namespace veluna::sim {
 
