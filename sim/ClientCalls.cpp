@@ -88,13 +88,13 @@ std::expected<ConfigRef, ErrorCode> Client::beginConfiguration() {
     return VELUNA_FORWARD(beginConfiguration);
 }
 ErrorCode Client::configureDisplayWithDisplayMode(ConfigRef c, DisplayID d, const platform::DisplayMode& m) {
-    return VELUNA_FORWARD(configureMode, c, d, m);
+    return VELUNA_FORWARD(configureDisplayWithDisplayMode, c, d, m);
 }
 ErrorCode Client::configureDisplayOrigin(ConfigRef c, DisplayID d, std::int32_t x, std::int32_t y) {
-    return VELUNA_FORWARD(configureOrigin, c, d, x, y);
+    return VELUNA_FORWARD(configureDisplayOrigin, c, d, x, y);
 }
 ErrorCode Client::configureDisplayMirrorOfDisplay(ConfigRef c, DisplayID d, DisplayID master) {
-    return VELUNA_FORWARD(configureMirror, c, d, master);
+    return VELUNA_FORWARD(configureDisplayMirrorOfDisplay, c, d, master);
 }
 ErrorCode Client::completeConfiguration(ConfigRef c, platform::ConfigureOption option) {
     return VELUNA_FORWARD(completeConfiguration, c, option);
@@ -166,7 +166,7 @@ std::expected<std::vector<DisplayID>, ErrorCode> Client::displayList(std::size_t
     return VELUNA_FORWARD(displayList, maximum);
 }
 ErrorCode Client::configureDisplayEnabled(ConfigRef c, DisplayID d, bool enabled) {
-    return VELUNA_FORWARD(configureEnabled, c, d, enabled);
+    return VELUNA_FORWARD(configureDisplayEnabled, c, d, enabled);
 }
 
 // AudioObjects
@@ -214,10 +214,10 @@ std::vector<platform::RegistryEntry> Client::matchingServices(const std::string&
     return VELUNA_FORWARD(matchingServices, className);
 }
 std::optional<std::string> Client::property(platform::RegistryEntry e, const std::string& key) const {
-    return VELUNA_FORWARD(registryProperty, e, key);
+    return VELUNA_FORWARD(property, e, key);
 }
 std::optional<std::string> Client::path(platform::RegistryEntry e, const std::string& plane) const {
-    return VELUNA_FORWARD(registryPath, e, plane);
+    return VELUNA_FORWARD(path, e, plane);
 }
 platform::AVServiceRef Client::createAVService(platform::RegistryEntry e) {
     return VELUNA_FORWARD(createAVService, e);

@@ -4,8 +4,8 @@
 // implements the platform interfaces; destroying it is that process ending: its app-only changes
 // are undone and its virtual displays removed (their mirrors unmirrored).
 //
-// Every call of the interfaces is also a World member taking the identity first and plain values
-// after it, so that a server can forward calls from its clients one to one.
+// Every call of the interfaces is also a World member of the same name taking the identity first
+// and plain values after it, so that a server can forward calls from its clients one to one.
 //
 // World itself only locks and delivers: the rules live in plain classes under sim/world/, behind
 // one lock, and the events they raise are delivered on the world's own thread (EventDelivery).
@@ -94,22 +94,24 @@ public:
     std::optional<platform::PanelState> displayPanel(DisplayID d) const;
     std::optional<Bytes> displayProfileData(DisplayID d) const;
     std::vector<platform::RegistryEntry> matchingServices(const std::string& className) const;
-    std::optional<std::string> registryProperty(platform::RegistryEntry entry, const std::string& key) const;
-    std::optional<std::string> registryPath(platform::RegistryEntry entry, const std::string& plane) const;
+    std::optional<std::string> property(platform::RegistryEntry entry, const std::string& key) const;
+    std::optional<std::string> path(platform::RegistryEntry entry, const std::string& plane) const;
     std::expected<float, std::int32_t> getBrightness(DisplayID d) const;
 
     // ---- Calls made by one identity ----
     std::expected<ConfigRef, ErrorCode> beginConfiguration(Identity who);
-    ErrorCode configureMode(Identity who, ConfigRef c, DisplayID d, const platform::DisplayMode& mode);
-    ErrorCode configureOrigin(Identity who, ConfigRef c, DisplayID d, std::int32_t x, std::int32_t y);
-    ErrorCode configureMirror(Identity who, ConfigRef c, DisplayID d, DisplayID master);
-    ErrorCode configureEnabled(Identity who, ConfigRef c, DisplayID d, bool enabled);
+    ErrorCode configureDisplayWithDisplayMode(Identity who, ConfigRef c, DisplayID d,
+                                              const platform::DisplayMode& mode);
+    ErrorCode configureDisplayOrigin(Identity who, ConfigRef c, DisplayID d, std::int32_t x, std::int32_t y);
+    ErrorCode configureDisplayMirrorOfDisplay(Identity who, ConfigRef c, DisplayID d, DisplayID master);
+    ErrorCode configureDisplayEnabled(Identity who, ConfigRef c, DisplayID d, bool enabled);
     ErrorCode configureOutputMode(Identity who, ConfigRef c, DisplayID d,
                                   const platform::OutputFormat& format);
     ErrorCode completeConfiguration(Identity who, ConfigRef c, platform::ConfigureOption option);
     ErrorCode cancelConfiguration(Identity who, ConfigRef c);
-    platform::CallbackToken registerCallback(Identity who, platform::ReconfigurationCallback callback);
-    void removeCallback(Identity who, platform::CallbackToken token);
+    platform::CallbackToken registerReconfigurationCallback(Identity who,
+                                                            platform::ReconfigurationCallback callback);
+    void removeReconfigurationCallback(Identity who, platform::CallbackToken token);
     std::optional<DisplayID> createVirtualDisplay(Identity who, const platform::VirtualDisplayDescriptor& d);
     bool applySettings(Identity who, DisplayID d, const platform::VirtualDisplaySettings& settings);
     bool removeVirtualDisplay(Identity who, DisplayID d);
@@ -228,23 +230,23 @@ public:
     }
     ErrorCode configureDisplayWithDisplayMode(ConfigRef c, DisplayID d,
                                               const platform::DisplayMode& m) override {
-        return world_.configureMode(identity_, c, d, m);
+        return world_.configureDisplayWithDisplayMode(identity_, c, d, m);
     }
     ErrorCode configureDisplayOrigin(ConfigRef c, DisplayID d, std::int32_t x, std::int32_t y) override {
-        return world_.configureOrigin(identity_, c, d, x, y);
+        return world_.configureDisplayOrigin(identity_, c, d, x, y);
     }
     ErrorCode configureDisplayMirrorOfDisplay(ConfigRef c, DisplayID d, DisplayID master) override {
-        return world_.configureMirror(identity_, c, d, master);
+        return world_.configureDisplayMirrorOfDisplay(identity_, c, d, master);
     }
     ErrorCode completeConfiguration(ConfigRef c, platform::ConfigureOption option) override {
         return world_.completeConfiguration(identity_, c, option);
     }
     ErrorCode cancelConfiguration(ConfigRef c) override { return world_.cancelConfiguration(identity_, c); }
     platform::CallbackToken registerReconfigurationCallback(platform::ReconfigurationCallback cb) override {
-        return world_.registerCallback(identity_, std::move(cb));
+        return world_.registerReconfigurationCallback(identity_, std::move(cb));
     }
     void removeReconfigurationCallback(platform::CallbackToken t) override {
-        world_.removeCallback(identity_, t);
+        world_.removeReconfigurationCallback(identity_, t);
     }
 
     // Screens
@@ -288,7 +290,7 @@ public:
         return world_.displayList(maximum);
     }
     ErrorCode configureDisplayEnabled(ConfigRef c, DisplayID d, bool enabled) override {
-        return world_.configureEnabled(identity_, c, d, enabled);
+        return world_.configureDisplayEnabled(identity_, c, d, enabled);
     }
 
     // AudioObjects
@@ -329,10 +331,10 @@ public:
         return world_.matchingServices(className);
     }
     std::optional<std::string> property(platform::RegistryEntry e, const std::string& key) const override {
-        return world_.registryProperty(e, key);
+        return world_.property(e, key);
     }
     std::optional<std::string> path(platform::RegistryEntry e, const std::string& plane) const override {
-        return world_.registryPath(e, plane);
+        return world_.path(e, plane);
     }
     platform::AVServiceRef createAVService(platform::RegistryEntry e) override {
         return world_.createAVService(identity_, e);

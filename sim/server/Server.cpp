@@ -231,7 +231,7 @@ bool Server::subscribe(Peer& peer) {
         }
         Peer* target = &peer;
         std::size_t limit = options_.maxQueuedEventBytes;
-        world_.registerCallback(
+        world_.registerReconfigurationCallback(
             peer.connection->identity(), [target, limit](platform::DisplayID display, std::uint32_t flags) {
                 if (auto bytes = frame(Json{{"event", Json::array({display, flags})}}, kMaxReply))
                     target->post(std::move(*bytes), limit);
