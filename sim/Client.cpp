@@ -89,12 +89,26 @@ void Client::eventLoop() {
         lock.unlock();
         {
             std::lock_guard calls(callbacksMutex_);
-            auto snapshot = callbacks_;
-            for (const auto& [token, callback] : snapshot)
-                if (callbacks_.contains(token)) callback(display, flags);
+            callbacks_.run({{display, flags}});
         }
         lock.lock();
     }
+}
+
+platform::CallbackToken Client::registerReconfigurationCallback(platform::ReconfigurationCallback cb) {
+    std::lock_guard lock(callbacksMutex_);
+    if (!subscribed_) {
+        // One subscription per connection; the callbacks of this process share it.
+        if (!roundTrip(Json::array({"subscribe"}))) return 0;
+        subscribed_ = true;
+        eventThread_ = std::thread([this] { eventLoop(); });
+    }
+    return callbacks_.add(kThisProcess, std::move(cb));
+}
+
+void Client::removeReconfigurationCallback(platform::CallbackToken t) {
+    std::lock_guard lock(callbacksMutex_); // waits for a callback that is running
+    callbacks_.remove(kThisProcess, t);
 }
 
 std::optional<Json> Client::roundTrip(const Json& request) const {

@@ -22,6 +22,7 @@
 #include "core/Json.h"
 #include "sim/World.h"
 #include "sim/wire/Socket.h"
+#include "sim/world/CallbackList.h"
 
 namespace veluna::sim {
 
@@ -154,8 +155,9 @@ private:
     bool stopping_ = false;
 
     std::recursive_mutex callbacksMutex_; // held while callbacks run
-    std::map<platform::CallbackToken, platform::ReconfigurationCallback> callbacks_;
-    platform::CallbackToken nextCallback_ = 1;
+    // The callbacks are all this process's: the list's one owner.
+    static constexpr world::Identity kThisProcess = 0;
+    world::CallbackList callbacks_;
     bool subscribed_ = false;
 
     std::thread eventThread_;

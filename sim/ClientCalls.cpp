@@ -103,24 +103,6 @@ ErrorCode Client::cancelConfiguration(ConfigRef c) {
     return VELUNA_FORWARD(cancelConfiguration, c);
 }
 
-platform::CallbackToken Client::registerReconfigurationCallback(platform::ReconfigurationCallback cb) {
-    std::lock_guard lock(callbacksMutex_);
-    if (!subscribed_) {
-        // One subscription per connection; the callbacks of this process share it.
-        if (!roundTrip(Json::array({"subscribe"}))) return 0;
-        subscribed_ = true;
-        eventThread_ = std::thread([this] { eventLoop(); });
-    }
-    auto token = nextCallback_++;
-    callbacks_[token] = std::move(cb);
-    return token;
-}
-
-void Client::removeReconfigurationCallback(platform::CallbackToken t) {
-    std::lock_guard lock(callbacksMutex_); // waits for a callback that is running
-    callbacks_.erase(t);
-}
-
 // Screens
 std::vector<platform::Screen> Client::screens() const {
     return VELUNA_FORWARD(screens);

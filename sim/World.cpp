@@ -25,7 +25,7 @@ std::expected<std::unique_ptr<World>, std::string> World::load(const std::string
     return std::make_unique<World>(std::move(*spec));
 }
 
-std::unique_ptr<World::Connection> World::connect(std::string) {
+std::unique_ptr<World::Connection> World::connect() {
     std::lock_guard lock(impl_->mutex);
     return std::make_unique<Connection>(*this, impl_->state.nextIdentity++);
 }

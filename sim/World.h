@@ -54,8 +54,8 @@ public:
     static std::expected<std::unique_ptr<World>, std::string> load(const std::string& path);
 
     class Connection;
-    // Every connection must end before the world does. The name only labels the caller's code.
-    std::unique_ptr<Connection> connect(std::string name = {});
+    // Every connection must end before the world does.
+    std::unique_ptr<Connection> connect();
 
     // ---- Display queries (any thread) ----
     std::expected<std::vector<DisplayID>, ErrorCode> onlineDisplayList() const;

@@ -187,7 +187,7 @@ void Server::acceptLoop() {
         p.fd = fd;
         p.maxReply = options_.maxReply;
         p.name = "pid " + std::to_string(peer->pid);
-        p.connection = world_.connect(p.name);
+        p.connection = world_.connect();
         try {
             p.thread = std::thread([this, &p] { serve(p); });
         } catch (const std::system_error& e) {
