@@ -9,8 +9,8 @@ namespace veluna::sim {
 using namespace platform;
 using world::EventBatch;
 
-std::string World::virtualUUID(std::uint32_t vendor, std::uint32_t product, std::uint32_t serial) {
-    return world::VirtualDisplayTable::uuidFor(vendor, product, serial);
+std::string World::virtualUUID(std::uint32_t vendor, std::uint32_t model, std::uint32_t serial) {
+    return world::VirtualDisplayTable::uuidFor(vendor, model, serial);
 }
 
 World::World(WorldSpec spec, Options options) : impl_(std::make_shared<Impl>(spec, options)) {}

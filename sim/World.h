@@ -79,8 +79,8 @@ public:
     std::optional<Bytes> colorSpaceICCData(DisplayID d) const;
     std::vector<platform::Screen> screens() const;
     std::expected<std::vector<DisplayID>, ErrorCode> displayList(std::size_t maximum) const;
-    std::expected<std::int32_t, ErrorCode> outputModeCount(DisplayID d, std::int32_t ioModeID) const;
-    std::expected<platform::OutputModes, ErrorCode> outputModes(DisplayID d, std::int32_t ioModeID,
+    std::expected<std::int32_t, ErrorCode> outputModeCount(DisplayID d, std::int32_t ioDisplayModeID) const;
+    std::expected<platform::OutputModes, ErrorCode> outputModes(DisplayID d, std::int32_t ioDisplayModeID,
                                                                 std::int32_t capacity) const;
     std::optional<platform::DisplayProfiles> deviceInfo(const std::string& uuid) const;
     // What each process's object runtime offers (the world's `libraries`).
@@ -180,9 +180,9 @@ public:
     // Waits until every event raised so far has been delivered (not from a callback).
     void flushEvents();
 
-    // A virtual display's UUID: the name-based (version 5) UUID of its vendor, product and serial,
+    // A virtual display's UUID: the name-based (version 5) UUID of its vendor, model and serial,
     // so the same monitor's virtual display has the same UUID every time.
-    static std::string virtualUUID(std::uint32_t vendor, std::uint32_t product, std::uint32_t serial);
+    static std::string virtualUUID(std::uint32_t vendor, std::uint32_t model, std::uint32_t serial);
 
 private:
     struct Impl;

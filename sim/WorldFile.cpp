@@ -51,7 +51,7 @@ std::optional<json::DecodeError> validate(const WorldSpec& world) {
         for (std::size_t m = 0; m < d.modes.size(); ++m) {
             const auto& mode = d.modes[m];
             auto mpath = path + ".modes[" + std::to_string(m) + "]";
-            if (!modeIDs.insert(mode.ioModeID).second)
+            if (!modeIDs.insert(mode.ioDisplayModeID).second)
                 return json::DecodeError{mpath + ".ioModeID", "used by another mode of this display"};
             if (mode.width < 1 || mode.height < 1 || mode.pixelWidth < 1 || mode.pixelHeight < 1 ||
                 mode.width > 32768 || mode.height > 32768 || mode.pixelWidth > 32768 ||
