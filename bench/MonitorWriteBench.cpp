@@ -20,7 +20,7 @@ constexpr auto kMandated = std::chrono::milliseconds(20 + 80 + 20 + 50);
 
 void SetAndReadBack(benchmark::State& state) {
     auto world = sim::World::builtin();
-    auto app = world->connect("bench");
+    auto app = world->connect();
     auto system = app->platform();
     auto corvid = Displays::describe(system, 2).value();
     WorkerQueue queue("local.veluna.hardware");

@@ -90,7 +90,7 @@ void reconcileWithNothingToChange(benchmark::State& state) {
     }
     sim::World world(std::move(*spec));
     {
-        auto app = world.connect("app");
+        auto app = world.connect();
         ManualScheduler scheduler;
         MemoryDefaults defaults;
         NoHelpers launcher;

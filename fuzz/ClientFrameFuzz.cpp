@@ -17,7 +17,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "sim/Client.h"
-#include "sim/ForwardedCalls.h"
+#include "sim/wire/ForwardedCalls.h"
 
 using namespace veluna;
 using fuzz::require;

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
-#include "sim/ForwardedCalls.h"
 #include "sim/JsonCheck.h"
-#include "sim/Server.h"
-#include "sim/Socket.h"
+#include "sim/server/Server.h"
+#include "sim/wire/ForwardedCalls.h"
+#include "sim/wire/Socket.h"
 
 using namespace veluna;
 using fuzz::require;
@@ -67,7 +67,7 @@ std::vector<Json> messagesIn(std::string_view bytes) {
             size |= std::size_t(static_cast<unsigned char>(bytes[std::size_t(i)])) << (8 * i);
         if (size > sim::kRequestLimits.maxSize || bytes.size() - 4 < size) break;
         auto body = bytes.substr(4, size);
-        if (sim::JsonCheck{.maxDepth = sim::kRequestLimits.maxDepth}.fault(body)) break;
+        if (!sim::JsonCheck{.maxDepth = sim::kRequestLimits.maxDepth}.check(body)) break;
         auto parsed = json::parse(body);
         if (!parsed) break;
         out.push_back(std::move(*parsed));

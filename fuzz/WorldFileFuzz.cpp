@@ -9,8 +9,8 @@
 #include "core/UUIDText.h"
 #include "engine/virtual/ICC.h"
 #include "fuzz/FuzzCheck.h"
-#include "sim/Codecs.h"
 #include "sim/World.h"
+#include "sim/wire/Codecs.h"
 
 using namespace veluna;
 using fuzz::require;
@@ -32,7 +32,7 @@ void checkRules(const sim::WorldSpec& world) {
             for (auto side : {m.width, m.height, m.pixelWidth, m.pixelHeight})
                 require(side >= 1 && side <= 32768, "mode sizes lie in 1...32768");
             require(m.refreshRate >= 0, "a refresh rate");
-            current = current || m.ioModeID == d.currentMode;
+            current = current || m.ioDisplayModeID == d.currentMode;
         }
         require(current, "the current mode is one of the display's");
         if (d.rotation)

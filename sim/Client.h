@@ -20,8 +20,9 @@
 #include <thread>
 
 #include "core/Json.h"
-#include "sim/Socket.h"
 #include "sim/World.h"
+#include "sim/wire/Socket.h"
+#include "sim/world/CallbackList.h"
 
 namespace veluna::sim {
 
@@ -154,28 +155,13 @@ private:
     bool stopping_ = false;
 
     std::recursive_mutex callbacksMutex_; // held while callbacks run
-    std::map<platform::CallbackToken, platform::ReconfigurationCallback> callbacks_;
-    platform::CallbackToken nextCallback_ = 1;
+    // The callbacks are all this process's: the list's one owner.
+    static constexpr world::Identity kThisProcess = 0;
+    world::CallbackList callbacks_;
     bool subscribed_ = false;
 
     std::thread eventThread_;
     std::thread reader_;
 };
-
-// Where the shared simulated Mac is and how to start it when no server answers.
-struct SharedWorld {
-    std::string socketPath;
-    std::string serverExecutable;         // the server program
-    std::optional<std::string> worldFile; // none: the built-in world
-
-    // socketPath(), the `velunasim` program beside this executable, and $VELUNA_WORLD.
-    static std::expected<SharedWorld, std::string> fromEnvironment();
-};
-
-// The platform of this process: a connection to the shared simulated Mac. With no server
-// answering, one is started first, detached, so that it outlives this process; concurrent starts
-// share one server. The error text says what went wrong.
-std::expected<std::unique_ptr<Client>, std::string> connectPlatform(const SharedWorld& where);
-std::expected<std::unique_ptr<Client>, std::string> connectPlatform();
 
 } // namespace veluna::sim

@@ -92,12 +92,13 @@ private:
 
 } // namespace
 
-std::optional<json::DecodeError> JsonCheck::fault(std::string_view text) const {
+std::expected<void, json::DecodeError> JsonCheck::check(std::string_view text) const {
     if (noByteOrderMark && text.starts_with("\xEF\xBB\xBF"))
-        return json::DecodeError{"", "line 1, column 1: starts with a byte-order mark"};
+        return json::fail("", "line 1, column 1: starts with a byte-order mark");
     Checker checker(*this);
     Json::sax_parse(text, &checker);
-    return checker.fault;
+    if (checker.fault) return std::unexpected(std::move(*checker.fault));
+    return {};
 }
 
 } // namespace veluna::sim

@@ -5,7 +5,7 @@
 // size, and a parsed value keeps only the last of two equal members, so both are checked first.
 
 #include <cstddef>
-#include <optional>
+#include <expected>
 #include <string_view>
 
 #include "core/Json.h"
@@ -18,8 +18,8 @@ struct JsonCheck {
     bool noNulCharacters = false;
     bool noByteOrderMark = false;
 
-    // The first fault, with the path of the member at fault; none when the text passes.
-    std::optional<json::DecodeError> fault(std::string_view text) const;
+    // Passes, or the first fault with the path of the member at fault.
+    std::expected<void, json::DecodeError> check(std::string_view text) const;
 };
 
 } // namespace veluna::sim

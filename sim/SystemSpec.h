@@ -3,6 +3,7 @@
 // Night Shift and True Tone, and the private libraries with their functions and classes.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,7 +84,7 @@ struct LibrarySpec {
 };
 
 // The first rule these sections break, with its path.
-std::optional<json::DecodeError> validateAudio(const AudioSpec& audio);
-std::optional<json::DecodeError> validateLibraries(const std::vector<LibrarySpec>& libraries);
+std::expected<void, json::DecodeError> validateAudio(const AudioSpec& audio);
+std::expected<void, json::DecodeError> validateLibraries(const std::vector<LibrarySpec>& libraries);
 
 } // namespace veluna::sim

@@ -9,8 +9,8 @@ namespace veluna::sim {
 using namespace platform;
 using world::EventBatch;
 
-std::string World::virtualUUID(std::uint32_t vendor, std::uint32_t product, std::uint32_t serial) {
-    return world::VirtualDisplayTable::uuidFor(vendor, product, serial);
+std::string World::virtualUUID(std::uint32_t vendor, std::uint32_t model, std::uint32_t serial) {
+    return world::VirtualDisplayTable::uuidFor(vendor, model, serial);
 }
 
 World::World(WorldSpec spec, Options options) : impl_(std::make_shared<Impl>(spec, options)) {}
@@ -25,7 +25,7 @@ std::expected<std::unique_ptr<World>, std::string> World::load(const std::string
     return std::make_unique<World>(std::move(*spec));
 }
 
-std::unique_ptr<World::Connection> World::connect(std::string) {
+std::unique_ptr<World::Connection> World::connect() {
     std::lock_guard lock(impl_->mutex);
     return std::make_unique<Connection>(*this, impl_->state.nextIdentity++);
 }
@@ -37,22 +37,24 @@ std::expected<ConfigRef, ErrorCode> World::beginConfiguration(Identity who) {
     if (auto fault = impl_->state.faults.take(Step::begin)) return std::unexpected(*fault);
     return impl_->state.configurations.begin(who);
 }
-ErrorCode World::configureMode(Identity who, ConfigRef c, DisplayID d, const DisplayMode& mode) {
+ErrorCode World::configureDisplayWithDisplayMode(Identity who, ConfigRef c, DisplayID d,
+                                                 const DisplayMode& mode) {
     std::lock_guard lock(impl_->mutex);
     auto& s = impl_->state;
     return s.configurations.add(who, c, world::SetMode{d, mode}, s.desk, s.faults);
 }
-ErrorCode World::configureOrigin(Identity who, ConfigRef c, DisplayID d, std::int32_t x, std::int32_t y) {
+ErrorCode World::configureDisplayOrigin(Identity who, ConfigRef c, DisplayID d, std::int32_t x,
+                                        std::int32_t y) {
     std::lock_guard lock(impl_->mutex);
     auto& s = impl_->state;
     return s.configurations.add(who, c, world::SetOrigin{d, x, y}, s.desk, s.faults);
 }
-ErrorCode World::configureMirror(Identity who, ConfigRef c, DisplayID d, DisplayID master) {
+ErrorCode World::configureDisplayMirrorOfDisplay(Identity who, ConfigRef c, DisplayID d, DisplayID master) {
     std::lock_guard lock(impl_->mutex);
     auto& s = impl_->state;
     return s.configurations.add(who, c, world::SetMirror{d, master}, s.desk, s.faults);
 }
-ErrorCode World::configureEnabled(Identity who, ConfigRef c, DisplayID d, bool enabled) {
+ErrorCode World::configureDisplayEnabled(Identity who, ConfigRef c, DisplayID d, bool enabled) {
     std::lock_guard lock(impl_->mutex);
     auto& s = impl_->state;
     return s.configurations.add(who, c, world::SetPower{d, enabled}, s.desk, s.faults);
@@ -85,10 +87,10 @@ ErrorCode World::completeConfiguration(Identity who, ConfigRef c, ConfigureOptio
 
 // ---- callbacks, virtual displays, colour profiles
 
-CallbackToken World::registerCallback(Identity who, ReconfigurationCallback callback) {
+CallbackToken World::registerReconfigurationCallback(Identity who, ReconfigurationCallback callback) {
     return impl_->delivery.add(who, std::move(callback));
 }
-void World::removeCallback(Identity who, CallbackToken token) {
+void World::removeReconfigurationCallback(Identity who, CallbackToken token) {
     impl_->delivery.remove(who, token);
 }
 void World::flushEvents() {

@@ -4,8 +4,8 @@
 // implements the platform interfaces; destroying it is that process ending: its app-only changes
 // are undone and its virtual displays removed (their mirrors unmirrored).
 //
-// Every call of the interfaces is also a World member taking the identity first and plain values
-// after it, so that a server can forward calls from its clients one to one.
+// Every call of the interfaces is also a World member of the same name taking the identity first
+// and plain values after it, so that a server can forward calls from its clients one to one.
 //
 // World itself only locks and delivers: the rules live in plain classes under sim/world/, behind
 // one lock, and the events they raise are delivered on the world's own thread (EventDelivery).
@@ -54,8 +54,8 @@ public:
     static std::expected<std::unique_ptr<World>, std::string> load(const std::string& path);
 
     class Connection;
-    // Every connection must end before the world does. The name only labels the caller's code.
-    std::unique_ptr<Connection> connect(std::string name = {});
+    // Every connection must end before the world does.
+    std::unique_ptr<Connection> connect();
 
     // ---- Display queries (any thread) ----
     std::expected<std::vector<DisplayID>, ErrorCode> onlineDisplayList() const;
@@ -79,8 +79,8 @@ public:
     std::optional<Bytes> colorSpaceICCData(DisplayID d) const;
     std::vector<platform::Screen> screens() const;
     std::expected<std::vector<DisplayID>, ErrorCode> displayList(std::size_t maximum) const;
-    std::expected<std::int32_t, ErrorCode> outputModeCount(DisplayID d, std::int32_t ioModeID) const;
-    std::expected<platform::OutputModes, ErrorCode> outputModes(DisplayID d, std::int32_t ioModeID,
+    std::expected<std::int32_t, ErrorCode> outputModeCount(DisplayID d, std::int32_t ioDisplayModeID) const;
+    std::expected<platform::OutputModes, ErrorCode> outputModes(DisplayID d, std::int32_t ioDisplayModeID,
                                                                 std::int32_t capacity) const;
     std::optional<platform::DisplayProfiles> deviceInfo(const std::string& uuid) const;
     // What each process's object runtime offers (the world's `libraries`).
@@ -94,22 +94,24 @@ public:
     std::optional<platform::PanelState> displayPanel(DisplayID d) const;
     std::optional<Bytes> displayProfileData(DisplayID d) const;
     std::vector<platform::RegistryEntry> matchingServices(const std::string& className) const;
-    std::optional<std::string> registryProperty(platform::RegistryEntry entry, const std::string& key) const;
-    std::optional<std::string> registryPath(platform::RegistryEntry entry, const std::string& plane) const;
+    std::optional<std::string> property(platform::RegistryEntry entry, const std::string& key) const;
+    std::optional<std::string> path(platform::RegistryEntry entry, const std::string& plane) const;
     std::expected<float, std::int32_t> getBrightness(DisplayID d) const;
 
     // ---- Calls made by one identity ----
     std::expected<ConfigRef, ErrorCode> beginConfiguration(Identity who);
-    ErrorCode configureMode(Identity who, ConfigRef c, DisplayID d, const platform::DisplayMode& mode);
-    ErrorCode configureOrigin(Identity who, ConfigRef c, DisplayID d, std::int32_t x, std::int32_t y);
-    ErrorCode configureMirror(Identity who, ConfigRef c, DisplayID d, DisplayID master);
-    ErrorCode configureEnabled(Identity who, ConfigRef c, DisplayID d, bool enabled);
+    ErrorCode configureDisplayWithDisplayMode(Identity who, ConfigRef c, DisplayID d,
+                                              const platform::DisplayMode& mode);
+    ErrorCode configureDisplayOrigin(Identity who, ConfigRef c, DisplayID d, std::int32_t x, std::int32_t y);
+    ErrorCode configureDisplayMirrorOfDisplay(Identity who, ConfigRef c, DisplayID d, DisplayID master);
+    ErrorCode configureDisplayEnabled(Identity who, ConfigRef c, DisplayID d, bool enabled);
     ErrorCode configureOutputMode(Identity who, ConfigRef c, DisplayID d,
                                   const platform::OutputFormat& format);
     ErrorCode completeConfiguration(Identity who, ConfigRef c, platform::ConfigureOption option);
     ErrorCode cancelConfiguration(Identity who, ConfigRef c);
-    platform::CallbackToken registerCallback(Identity who, platform::ReconfigurationCallback callback);
-    void removeCallback(Identity who, platform::CallbackToken token);
+    platform::CallbackToken registerReconfigurationCallback(Identity who,
+                                                            platform::ReconfigurationCallback callback);
+    void removeReconfigurationCallback(Identity who, platform::CallbackToken token);
     std::optional<DisplayID> createVirtualDisplay(Identity who, const platform::VirtualDisplayDescriptor& d);
     bool applySettings(Identity who, DisplayID d, const platform::VirtualDisplaySettings& settings);
     bool removeVirtualDisplay(Identity who, DisplayID d);
@@ -178,186 +180,16 @@ public:
     // Waits until every event raised so far has been delivered (not from a callback).
     void flushEvents();
 
-    // A virtual display's UUID: the name-based (version 5) UUID of its vendor, product and serial,
+    // A virtual display's UUID: the name-based (version 5) UUID of its vendor, model and serial,
     // so the same monitor's virtual display has the same UUID every time.
-    static std::string virtualUUID(std::uint32_t vendor, std::uint32_t product, std::uint32_t serial);
+    static std::string virtualUUID(std::uint32_t vendor, std::uint32_t model, std::uint32_t serial);
 
 private:
     struct Impl;
     std::shared_ptr<Impl> impl_; // timers of an outside clock hold it weakly
 };
 
-// One process's view of the world; it implements every platform interface.
-class World::Connection final : public platform::AllServices {
-public:
-    Connection(World& world, Identity identity) : world_(world), identity_(identity) {}
-    ~Connection() override { world_.disconnect(identity_); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    Identity identity() const { return identity_; }
-
-    // DisplayServices
-    std::expected<std::vector<DisplayID>, ErrorCode> onlineDisplayList() const override {
-        return world_.onlineDisplayList();
-    }
-    bool isOnline(DisplayID d) const override { return world_.isOnline(d); }
-    bool isActive(DisplayID d) const override { return world_.isActive(d); }
-    bool isBuiltin(DisplayID d) const override { return world_.isBuiltin(d); }
-    bool isMain(DisplayID d) const override { return world_.isMain(d); }
-    DisplayID mirrorsDisplay(DisplayID d) const override { return world_.mirrorsDisplay(d); }
-    bool isInMirrorSet(DisplayID d) const override { return world_.isInMirrorSet(d); }
-    platform::Rect bounds(DisplayID d) const override { return world_.bounds(d); }
-    std::int64_t pixelsWide(DisplayID d) const override { return world_.pixelsWide(d); }
-    std::int64_t pixelsHigh(DisplayID d) const override { return world_.pixelsHigh(d); }
-    std::optional<platform::DisplayMode> currentMode(DisplayID d) const override {
-        return world_.currentMode(d);
-    }
-    std::optional<std::vector<platform::DisplayMode>> allModes(DisplayID d) const override {
-        return world_.allModes(d);
-    }
-    std::uint32_t vendorNumber(DisplayID d) const override { return world_.vendorNumber(d); }
-    std::uint32_t modelNumber(DisplayID d) const override { return world_.modelNumber(d); }
-    std::uint32_t serialNumber(DisplayID d) const override { return world_.serialNumber(d); }
-    platform::SizeMM screenSize(DisplayID d) const override { return world_.screenSize(d); }
-    double rotation(DisplayID d) const override { return world_.rotation(d); }
-    std::optional<std::string> uuid(DisplayID d) const override { return world_.uuid(d); }
-    std::optional<Bytes> colorSpaceICCData(DisplayID d) const override { return world_.colorSpaceICCData(d); }
-    std::expected<ConfigRef, ErrorCode> beginConfiguration() override {
-        return world_.beginConfiguration(identity_);
-    }
-    ErrorCode configureDisplayWithDisplayMode(ConfigRef c, DisplayID d,
-                                              const platform::DisplayMode& m) override {
-        return world_.configureMode(identity_, c, d, m);
-    }
-    ErrorCode configureDisplayOrigin(ConfigRef c, DisplayID d, std::int32_t x, std::int32_t y) override {
-        return world_.configureOrigin(identity_, c, d, x, y);
-    }
-    ErrorCode configureDisplayMirrorOfDisplay(ConfigRef c, DisplayID d, DisplayID master) override {
-        return world_.configureMirror(identity_, c, d, master);
-    }
-    ErrorCode completeConfiguration(ConfigRef c, platform::ConfigureOption option) override {
-        return world_.completeConfiguration(identity_, c, option);
-    }
-    ErrorCode cancelConfiguration(ConfigRef c) override { return world_.cancelConfiguration(identity_, c); }
-    platform::CallbackToken registerReconfigurationCallback(platform::ReconfigurationCallback cb) override {
-        return world_.registerCallback(identity_, std::move(cb));
-    }
-    void removeReconfigurationCallback(platform::CallbackToken t) override {
-        world_.removeCallback(identity_, t);
-    }
-
-    // Screens
-    std::vector<platform::Screen> screens() const override { return world_.screens(); }
-
-    // VirtualDisplays
-    std::optional<DisplayID> createVirtualDisplay(const platform::VirtualDisplayDescriptor& d) override {
-        return world_.createVirtualDisplay(identity_, d);
-    }
-    bool applySettings(DisplayID d, const platform::VirtualDisplaySettings& s) override {
-        return world_.applySettings(identity_, d, s);
-    }
-    bool removeVirtualDisplay(DisplayID d) override { return world_.removeVirtualDisplay(identity_, d); }
-
-    // OutputFormats
-    std::expected<std::int32_t, ErrorCode> outputModeCount(DisplayID d, std::int32_t mode) const override {
-        return world_.outputModeCount(d, mode);
-    }
-    std::expected<platform::OutputModes, ErrorCode> outputModes(DisplayID d, std::int32_t mode,
-                                                                std::int32_t capacity) const override {
-        return world_.outputModes(d, mode, capacity);
-    }
-    ErrorCode configureOutputMode(ConfigRef c, DisplayID d, const platform::OutputFormat& f) override {
-        return world_.configureOutputMode(identity_, c, d, f);
-    }
-
-    // ColorProfiles
-    std::optional<platform::DisplayProfiles> deviceInfo(const std::string& uuid) const override {
-        return world_.deviceInfo(uuid);
-    }
-    bool setCustomProfiles(const std::string& uuid,
-                           const std::map<std::string, std::optional<std::string>>& profiles) override {
-        return world_.setCustomProfiles(identity_, uuid, profiles);
-    }
-    std::optional<Bytes> displayProfileData(DisplayID d) const override {
-        return world_.displayProfileData(d);
-    }
-
-    // DisplayList
-    std::expected<std::vector<DisplayID>, ErrorCode> displayList(std::size_t maximum) const override {
-        return world_.displayList(maximum);
-    }
-    ErrorCode configureDisplayEnabled(ConfigRef c, DisplayID d, bool enabled) override {
-        return world_.configureEnabled(identity_, c, d, enabled);
-    }
-
-    // AudioObjects
-    std::expected<bool, platform::OSStatus>
-    isPropertySettable(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override {
-        return world_.isPropertySettable(o, a);
-    }
-    std::expected<Bytes, platform::OSStatus>
-    propertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a) const override {
-        return world_.propertyData(o, a);
-    }
-    platform::OSStatus setPropertyData(platform::AudioObjectID o, const platform::AudioPropertyAddress& a,
-                                       const Bytes& data) override {
-        return world_.setPropertyData(identity_, o, a, data);
-    }
-
-    // Appearance, ColorAdaptation, DisplayPanels
-    bool darkAppearance() const override { return world_.darkAppearance(); }
-    bool setDarkAppearance(bool dark) override { return world_.setDarkAppearance(identity_, dark); }
-    platform::AdaptationState adaptation(platform::Adaptation which) const override {
-        return world_.adaptation(which);
-    }
-    bool setAdaptation(platform::Adaptation which, bool on) override {
-        return world_.setAdaptation(identity_, which, on);
-    }
-    std::optional<platform::PanelState> displayPanel(DisplayID d) const override {
-        return world_.displayPanel(d);
-    }
-    bool setPreferHDRModes(DisplayID d, bool on) override {
-        return world_.setPreferHDRModes(identity_, d, on);
-    }
-    bool setPanelOrientation(DisplayID d, std::int32_t degrees) override {
-        return world_.setPanelOrientation(identity_, d, degrees);
-    }
-
-    // MonitorBus
-    std::vector<platform::RegistryEntry> matchingServices(const std::string& className) const override {
-        return world_.matchingServices(className);
-    }
-    std::optional<std::string> property(platform::RegistryEntry e, const std::string& key) const override {
-        return world_.registryProperty(e, key);
-    }
-    std::optional<std::string> path(platform::RegistryEntry e, const std::string& plane) const override {
-        return world_.registryPath(e, plane);
-    }
-    platform::AVServiceRef createAVService(platform::RegistryEntry e) override {
-        return world_.createAVService(identity_, e);
-    }
-    void releaseAVService(platform::AVServiceRef s) override { world_.releaseAVService(identity_, s); }
-    platform::IOReturn writeI2C(platform::AVServiceRef s, std::uint32_t chip, std::uint32_t address,
-                                const Bytes& bytes) override {
-        return world_.writeI2C(identity_, s, chip, address, bytes);
-    }
-    std::expected<Bytes, platform::IOReturn> readI2C(platform::AVServiceRef s, std::uint32_t chip,
-                                                     std::uint32_t offset, std::uint32_t length) override {
-        return world_.readI2C(identity_, s, chip, offset, length);
-    }
-
-    // PanelBrightness
-    std::expected<float, std::int32_t> getBrightness(DisplayID d) const override {
-        return world_.getBrightness(d);
-    }
-    std::int32_t setBrightness(DisplayID d, float level) override {
-        return world_.setBrightness(identity_, d, level);
-    }
-
-private:
-    World& world_;
-    Identity identity_;
-};
-
 } // namespace veluna::sim
+
+// Whoever connects to the world uses its connections.
+#include "sim/WorldConnection.h"

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "core/Json.h"
-#include "sim/Codecs.h"
 #include "sim/SystemSpec.h"
+#include "sim/wire/Codecs.h"
 #include "veluna/platform/DisplayTypes.h"
 #include "veluna/platform/OutputFormats.h"
 
 namespace veluna::sim {
 
 struct ModeSpec {
-    std::int32_t ioModeID = 0;
+    std::int32_t ioDisplayModeID = 0; // "ioModeID" in the file
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::int64_t pixelWidth = 0;
@@ -30,7 +30,7 @@ struct ModeSpec {
 
     static constexpr auto jsonFields() {
         using T = ModeSpec;
-        return std::tuple{json::field("ioModeID", &T::ioModeID),
+        return std::tuple{json::field("ioModeID", &T::ioDisplayModeID),
                           json::field("width", &T::width),
                           json::field("height", &T::height),
                           json::field("pixelWidth", &T::pixelWidth),

@@ -19,7 +19,7 @@ std::vector<RegistryEntry> World::matchingServices(const std::string& className)
     return out;
 }
 
-std::optional<std::string> World::registryProperty(RegistryEntry entry, const std::string& key) const {
+std::optional<std::string> World::property(RegistryEntry entry, const std::string& key) const {
     std::lock_guard lock(impl_->mutex);
     auto node = impl_->state.registry.node(impl_->state.desk, entry);
     if (!node) return std::nullopt;
@@ -28,7 +28,7 @@ std::optional<std::string> World::registryProperty(RegistryEntry entry, const st
     return it->second;
 }
 
-std::optional<std::string> World::registryPath(RegistryEntry entry, const std::string& plane) const {
+std::optional<std::string> World::path(RegistryEntry entry, const std::string& plane) const {
     std::lock_guard lock(impl_->mutex);
     auto node = impl_->state.registry.node(impl_->state.desk, entry);
     if (!node || plane != kServicePlane || node->path.size() >= kPathBuffer) return std::nullopt;

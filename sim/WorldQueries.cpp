@@ -105,18 +105,19 @@ std::expected<std::vector<DisplayID>, ErrorCode> World::displayList(std::size_t 
     std::lock_guard lock(impl_->mutex);
     return impl_->state.desk.knownList(maximum);
 }
-std::expected<std::int32_t, ErrorCode> World::outputModeCount(DisplayID d, std::int32_t ioModeID) const {
-    auto modes = outputModes(d, ioModeID, 128);
+std::expected<std::int32_t, ErrorCode> World::outputModeCount(DisplayID d,
+                                                              std::int32_t ioDisplayModeID) const {
+    auto modes = outputModes(d, ioDisplayModeID, 128);
     if (!modes) return std::unexpected(modes.error());
     return static_cast<std::int32_t>(modes->formats.size());
 }
-std::expected<OutputModes, ErrorCode> World::outputModes(DisplayID d, std::int32_t ioModeID,
+std::expected<OutputModes, ErrorCode> World::outputModes(DisplayID d, std::int32_t ioDisplayModeID,
                                                          std::int32_t capacity) const {
     std::lock_guard lock(impl_->mutex);
     const auto* x = impl_->state.desk.online(d);
     if (!x || capacity < 1) return std::unexpected(kErrorIllegalArgument);
     if (std::none_of(x->modes.begin(), x->modes.end(),
-                     [&](const DisplayMode& m) { return m.ioDisplayModeID == ioModeID; }))
+                     [&](const DisplayMode& m) { return m.ioDisplayModeID == ioDisplayModeID; }))
         return std::unexpected(kErrorIllegalArgument);
     OutputModes out;
     if (x->builtin) return out;

@@ -31,9 +31,9 @@ ErrorCode Configurations::add(Identity who, ConfigRef c, Change change, const Di
     return kErrorSuccess;
 }
 
-std::optional<std::vector<Change>> Configurations::take(Identity who, ConfigRef c) {
+std::expected<std::vector<Change>, ErrorCode> Configurations::take(Identity who, ConfigRef c) {
     Transaction* t = open(who, c);
-    if (!t) return std::nullopt;
+    if (!t) return std::unexpected(kErrorIllegalArgument);
     auto changes = std::move(t->changes);
     open_.erase(c.token);
     return changes;
@@ -49,7 +49,7 @@ void Configurations::endAll(Identity who) {
 
 Completion complete(State& state, Identity who, ConfigRef c, ConfigureOption option, TimePoint powerDue) {
     auto changes = state.configurations.take(who, c);
-    if (!changes) return {kErrorIllegalArgument, {}, false};
+    if (!changes) return {changes.error(), {}, false};
     if (auto fault = state.faults.take(Step::complete)) return {*fault, {}, false};
     // The world may have changed since the changes were added: check them all again first.
     for (const auto& change : *changes)

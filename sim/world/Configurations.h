@@ -5,8 +5,8 @@
 // for the session.
 
 #include <cstdint>
+#include <expected>
 #include <map>
-#include <optional>
 #include <vector>
 
 #include "sim/world/Changes.h"
@@ -21,8 +21,9 @@ public:
     platform::ConfigRef begin(Identity who);
     platform::ErrorCode add(Identity who, platform::ConfigRef c, Change change, const DisplayTable& desk,
                             Faults& faults);
-    // The configuration's changes, which it no longer holds; none for another identity's.
-    std::optional<std::vector<Change>> take(Identity who, platform::ConfigRef c);
+    // The configuration's changes, which it no longer holds; another identity's is an illegal
+    // argument.
+    std::expected<std::vector<Change>, platform::ErrorCode> take(Identity who, platform::ConfigRef c);
     void cancel(Identity who, platform::ConfigRef c);
     void endAll(Identity who);
 

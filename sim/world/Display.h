@@ -36,7 +36,7 @@ struct Display {
     bool nightShift = true, trueTone = false; // the colour adaptations it supports
     std::set<std::int32_t> fixedOrientation;  // IO mode IDs that cannot rotate
 
-    // Connected, powered on and not mirroring another: the display has a place on the desktop.
+    // Connected, powered on and not one that mirrors another: the display has a place on the desktop.
     bool onDesk() const { return connected && enabled && !mirrorOf; }
 };
 

@@ -24,9 +24,9 @@ Display fromSpec(const DisplaySpec& s) {
     d.builtin = s.builtin.value_or(false);
     d.mm = {s.sizeInMillimeters.at(0), s.sizeInMillimeters.at(1)};
     for (const auto& m : s.modes) {
-        if (!m.rotatable.value_or(!d.builtin)) d.fixedOrientation.insert(m.ioModeID);
-        d.modes.push_back({s.id, m.ioModeID, m.width, m.height, m.pixelWidth, m.pixelHeight, m.refreshRate,
-                           m.native.value_or(false) ? kModeNativeFlag : 0u,
+        if (!m.rotatable.value_or(!d.builtin)) d.fixedOrientation.insert(m.ioDisplayModeID);
+        d.modes.push_back({s.id, m.ioDisplayModeID, m.width, m.height, m.pixelWidth, m.pixelHeight,
+                           m.refreshRate, m.native.value_or(false) ? kModeNativeFlag : 0u,
                            m.usableForDesktop.value_or(true)});
     }
     d.nightShift = s.nightShift.value_or(true);

@@ -27,8 +27,8 @@ platform::Primaries primariesOf(const VirtualDisplayDescriptor& desc) {
 
 } // namespace
 
-std::string VirtualDisplayTable::uuidFor(std::uint32_t vendor, std::uint32_t product, std::uint32_t serial) {
-    auto key = std::to_string(vendor) + ":" + std::to_string(product) + ":" + std::to_string(serial);
+std::string VirtualDisplayTable::uuidFor(std::uint32_t vendor, std::uint32_t model, std::uint32_t serial) {
+    auto key = std::to_string(vendor) + ":" + std::to_string(model) + ":" + std::to_string(serial);
     auto uuid = QUuid::createUuidV5(kVirtualDisplays, QByteArray::fromStdString(key));
     return uuid.toString(QUuid::WithoutBraces).toUpper().toStdString();
 }

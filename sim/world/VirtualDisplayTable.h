@@ -18,9 +18,9 @@ namespace veluna::sim::world {
 
 class VirtualDisplayTable {
 public:
-    // A name-based UUID of vendor, product and serial: the same monitor's virtual display gets
+    // A name-based UUID of vendor, model and serial: the same monitor's virtual display gets
     // the same UUID every time it is created.
-    static std::string uuidFor(std::uint32_t vendor, std::uint32_t product, std::uint32_t serial);
+    static std::string uuidFor(std::uint32_t vendor, std::uint32_t model, std::uint32_t serial);
 
     // None when a display of the same UUID exists already.
     std::optional<platform::DisplayID> create(Identity who, const platform::VirtualDisplayDescriptor& desc,

@@ -13,7 +13,7 @@
 #include "engine/virtual/MirrorCheck.h"
 #include "engine/virtual/VirtualDisplayHelper.h"
 #include "engine/virtual/VirtualDisplayLauncher.h"
-#include "sim/Client.h"
+#include "sim/SharedWorld.h"
 
 namespace veluna {
 

@@ -15,7 +15,7 @@ public:
         settle();
     }
     void moveByTheUser(DisplayID id, std::int32_t x, std::int32_t y) {
-        auto user = world->connect("user");
+        auto user = world->connect();
         auto config = user->beginConfiguration().value();
         ASSERT_EQ(user->configureDisplayOrigin(config, id, x, y), 0);
         ASSERT_EQ(user->completeConfiguration(config, platform::ConfigureOption::forSession), 0);

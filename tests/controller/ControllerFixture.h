@@ -71,7 +71,7 @@ public:
     // A change another process (System Settings) makes, kept for the session.
     void
     changeFromOutside(const std::function<void(platform::DisplayServices&, platform::ConfigRef)>& change) {
-        if (!other) other = world->connect("settings");
+        if (!other) other = world->connect();
         auto& displays = *other->platform().displays;
         auto config = displays.beginConfiguration().value();
         change(displays, config);

@@ -78,7 +78,7 @@ TEST_F(Reconcile, AWakeChecksTheOutputFormatOfEveryExternalOnce) {
     EXPECT_EQ(DisplayOutputColor::current(system, kCorvid), full); // a new connection is checked
 
     // Another program puts the limited signal back; only a wake makes the controller look again.
-    auto user = world->connect("user");
+    auto user = world->connect();
     auto config = user->beginConfiguration().value();
     ASSERT_EQ(user->configureOutputMode(config, kCorvid, {8, 0, 0, 0}), 0);
     ASSERT_EQ(user->completeConfiguration(config, platform::ConfigureOption::forSession), 0);
@@ -112,7 +112,7 @@ TEST_F(Reconcile, WhileVirtualVelunaRunsSettledPassesSaveTheArrangement) {
     // Another program moves a monitor; when the set of displays is next new to the controller,
     // the stored arrangement comes back.
     const auto halvard = frame(kHalvard).origin;
-    auto user = world->connect("user");
+    auto user = world->connect();
     auto config = user->beginConfiguration().value();
     ASSERT_EQ(user->configureDisplayOrigin(config, kHalvard, std::int32_t(halvard.x), 1200), 0);
     ASSERT_EQ(user->completeConfiguration(config, platform::ConfigureOption::forSession), 0);

@@ -112,7 +112,7 @@ TEST_F(VirtualRestore, ASessionWhoseMonitorStoppedMirroringEnds) {
     settle();
     ASSERT_TRUE(hasSession(kCorvid));
     // The user ends the mirror in the system's settings (another process).
-    auto user = world->connect("user");
+    auto user = world->connect();
     auto config = user->beginConfiguration().value();
     ASSERT_EQ(user->configureDisplayMirrorOfDisplay(config, kCorvid, platform::kNullDisplay), 0);
     ASSERT_EQ(user->completeConfiguration(config, platform::ConfigureOption::forSession), 0);

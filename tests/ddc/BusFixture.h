@@ -26,7 +26,7 @@ public:
 
     ManualScheduler scheduler;
     std::unique_ptr<sim::World> world = sim::World::builtin();
-    std::unique_ptr<sim::World::Connection> app = world->connect("app");
+    std::unique_ptr<sim::World::Connection> app = world->connect();
     platform::Platform system = app->platform();
     std::shared_ptr<SerialQueue> queue = scheduler.serialQueue("local.veluna.hardware");
 };

@@ -261,7 +261,7 @@ TEST_F(ServiceSearch, RegistryScenarios) {
         app.reset();
         world = sim::World::builtin();
         world->setMonitorClock(&scheduler);
-        app = world->connect("app");
+        app = world->connect();
         system = app->platform();
         c.arrange(*this);
         EXPECT_EQ(corvidService().has_value(), c.found) << c.what;
@@ -277,7 +277,7 @@ TEST_F(ServiceSearch, SerialZeroIsNotLookedAt) {
         "ddc":{"vcp":[{"code":16,"current":1,"maximum":2}]}}]})";
     app.reset();
     world = std::make_unique<sim::World>(sim::parseWorld(text, "t").value());
-    app = world->connect("app");
+    app = world->connect();
     system = app->platform();
     auto fb = world->portNodes(kCorvidMonitor).at(0);
     EXPECT_EQ(ddc::textProperty(fb.properties["EDID UUID"])->substr(0, 8), "10ACC1A0");

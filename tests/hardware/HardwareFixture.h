@@ -18,7 +18,7 @@ using Edit = std::function<void(Libraries&)>;
 
 struct Process {
     explicit Process(sim::World& world)
-        : connection(world.connect("app")), runtime(world.libraries(), *connection),
+        : connection(world.connect()), runtime(world.libraries(), *connection),
           system(runtime.install(connection->platform())) {}
     std::unique_ptr<sim::World::Connection> connection;
     sim::SimulatedRuntime runtime;

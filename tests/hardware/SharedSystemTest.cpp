@@ -9,7 +9,7 @@
 #include "app/hardware/SystemVolume.h"
 #include "hardware/HardwareFixture.h"
 #include "sim/Client.h"
-#include "sim/Server.h"
+#include "sim/server/Server.h"
 
 using namespace veluna;
 using namespace veluna::test;

@@ -9,9 +9,9 @@
 #include "core/RunLoop.h"
 #include "process/ProcessFixture.h"
 #include "sim/Client.h"
-#include "sim/Server.h"
-#include "sim/Socket.h"
 #include "sim/World.h"
+#include "sim/server/Server.h"
+#include "sim/wire/Socket.h"
 #include "support/TemporaryFolder.h"
 
 using namespace veluna;

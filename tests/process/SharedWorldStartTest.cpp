@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "process/ProcessFixture.h"
+#include "sim/SharedWorld.h"
 
 using namespace veluna;
 using namespace veluna::platform;

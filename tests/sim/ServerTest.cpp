@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "sim/IccProfile.h"
-#include "sim/Socket.h"
+#include "sim/wire/Socket.h"
 #include "support/PrivateWorld.h"
 
 using namespace veluna;

@@ -81,7 +81,7 @@ VirtualDisplayDescriptor descriptor(std::uint32_t serial, std::string name = "Le
 
 TEST(World, QueriesFollowTheWorldFile) {
     auto world = testWorld();
-    auto app = world->connect("app");
+    auto app = world->connect();
     DisplayServices& s = *app;
     EXPECT_EQ(s.onlineDisplayList().value(), (std::vector<DisplayID>{kPanel, kLeft, kRight}));
     EXPECT_TRUE(s.isBuiltin(kPanel));
@@ -198,8 +198,8 @@ TEST(World, MirroredDisplayHasNoScreenAndSharesItsMastersOrigin) {
 
 TEST(World, AppOnlyChangesEndWithTheirProcessSessionChangesStay) {
     auto world = testWorld();
-    auto app = world->connect("app");
-    auto helper = world->connect("helper");
+    auto app = world->connect();
+    auto helper = world->connect();
     DisplayServices& s = *app;
     const auto full = s.currentMode(kLeft).value();
     auto small = modeWithID(s, kLeft, 11);
@@ -240,8 +240,8 @@ TEST(World, AppOnlyChangesEndWithTheirProcessSessionChangesStay) {
 
 TEST(World, VirtualDisplaysBelongToTheirCreator) {
     auto world = testWorld();
-    auto app = world->connect("app");
-    auto helper = world->connect("helper");
+    auto app = world->connect();
+    auto helper = world->connect();
     Recorder recorder;
     app->registerReconfigurationCallback(recorder.callback());
     auto id = helper->createVirtualDisplay(descriptor(77)).value();
@@ -550,8 +550,8 @@ TEST(World, MirrorSetsHaveOneLevel) {
 
 TEST(World, AnAppOnlyChangeOfARemovedVirtualDisplayIsForgotten) {
     auto world = testWorld();
-    auto app = world->connect("app");
-    auto helper = world->connect("helper");
+    auto app = world->connect();
+    auto helper = world->connect();
     VirtualDisplaySettings settings{1, {{1920, 1080, 60}, {1280, 720, 60}}};
     auto first = helper->createVirtualDisplay(descriptor(9)).value();
     ASSERT_TRUE(helper->applySettings(first, settings));
@@ -571,7 +571,7 @@ TEST(World, AnAppOnlyChangeOfARemovedVirtualDisplayIsForgotten) {
               kErrorSuccess);
     helper.reset();
     // The same monitor's virtual display comes back (same UUID) under a new helper.
-    auto again = world->connect("helper 2");
+    auto again = world->connect();
     auto second = again->createVirtualDisplay(descriptor(9)).value();
     ASSERT_TRUE(again->applySettings(second, {1, {{1600, 900, 60}}}));
     EXPECT_EQ(again->uuid(second), World::virtualUUID(0x5645, 0x4C55, 9));
@@ -646,13 +646,13 @@ TEST(World, FactoryProfilesCarryTheDisplaysPrimaries) {
 TEST(World, NoCallbackRunsOnceItsProcessHasEnded) {
     constexpr int kRounds = 50;
     auto world = testWorld();
-    auto app = world->connect("app");
+    auto app = world->connect();
     std::atomic<int> seenByApp = 0;
     app->registerReconfigurationCallback([&](DisplayID, std::uint32_t) { ++seenByApp; });
     std::array<std::atomic<int>, kRounds> calls{};
     std::array<int, kRounds> callsAtEnd{};
     for (int round = 0; round < kRounds; ++round) {
-        auto helper = world->connect("helper");
+        auto helper = world->connect();
         helper->registerReconfigurationCallback([c = &calls[round]](DisplayID, std::uint32_t) { ++*c; });
         auto mode = modeWithID(*app, kLeft, round % 2 ? 10 : 11);
         configure(*app, [&](ConfigRef c) { return app->configureDisplayWithDisplayMode(c, kLeft, mode); });

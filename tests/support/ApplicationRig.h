@@ -20,7 +20,7 @@ namespace veluna::test {
 class ApplicationRig {
 public:
     explicit ApplicationRig(std::unique_ptr<sim::World> w = sim::World::builtin())
-        : world(std::move(w)), connection(world->connect("app")), runtime(world->libraries(), *connection),
+        : world(std::move(w)), connection(world->connect()), runtime(world->libraries(), *connection),
           system(runtime.install(connection->platform())),
           settings(folder.filePath("settings.ini"), QSettings::IniFormat), launcher(*world, scheduler),
           application(std::make_unique<Application>(

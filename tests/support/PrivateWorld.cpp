@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "sim/Socket.h"
+#include "sim/wire/Socket.h"
 
 namespace veluna::test {
 

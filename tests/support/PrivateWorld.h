@@ -6,8 +6,8 @@
 #include <string>
 
 #include "sim/Client.h"
-#include "sim/Server.h"
 #include "sim/World.h"
+#include "sim/server/Server.h"
 #include "support/TemporaryFolder.h"
 
 namespace veluna::test {

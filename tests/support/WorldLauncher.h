@@ -29,7 +29,7 @@ public:
     std::unique_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec& spec,
                                                Completion completion) override {
         specs.push_back(spec);
-        auto host = std::make_unique<Host>(*this, world_.connect("helper"));
+        auto host = std::make_unique<Host>(*this, world_.connect());
         std::optional<platform::DisplayID> id = host->connection->createVirtualDisplay(spec.descriptor());
         auto settings = spec.settings();
         if (alterSettings) alterSettings(settings);

@@ -64,7 +64,7 @@ TEST_F(Check, ARungOffTheLadderFailsAfterTheRestoreWait) {
 TEST_F(Check, AMonitorLeftChangedAfterTheTeardownFailsTheCheck) {
     // Between the teardown (0.6 s) and the verdict (1.6 s) another process changes what the
     // teardown gave back: the check reports what it finds and fails.
-    auto other = world->connect("other");
+    auto other = world->connect();
     auto sabotage = [&](const std::function<void(platform::ConfigRef)>& change) {
         scheduler.after(seconds(1), [&, change] {
             auto& displays = *other->platform().displays;

@@ -25,8 +25,7 @@ inline std::unique_ptr<sim::World> worldFrom(std::string_view text) {
 class VirtualFixture : public ::testing::Test {
 public:
     explicit VirtualFixture(std::unique_ptr<sim::World> w = sim::World::builtin())
-        : world(std::move(w)), app(world->connect("app")), system(app->platform()),
-          launcher(*world, scheduler) {}
+        : world(std::move(w)), app(world->connect()), system(app->platform()), launcher(*world, scheduler) {}
     // Work still queued holds engines and hosts: it goes before the world and the launcher do.
     ~VirtualFixture() override { owner.reset(); }
 

@@ -16,9 +16,9 @@
 #include "core/QtScheduler.h"
 #include "core/SettingsDefaults.h"
 #include "engine/virtual/VirtualDisplayLauncher.h"
-#include "sim/Client.h"
+#include "sim/SharedWorld.h"
 #include "sim/SimulatedRuntime.h"
-#include "sim/Socket.h"
+#include "sim/wire/Socket.h"
 
 namespace veluna {
 

@@ -1,4 +1,4 @@
-#include "sim/Socket.h"
+#include "sim/wire/Socket.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,23 +24,25 @@ std::string describeErrno(int e) {
     return std::strerror(e);
 }
 
-// A directory this user owns and that nobody else may write to (or, when `privateOnly`, enter).
-std::optional<std::string> unsafeDirectory(const std::string& dir, bool privateOnly) {
+// Passes for a directory this user owns and that nobody else may write to (or, when
+// `privateOnly`, enter); else says what is wrong with it.
+std::expected<void, std::string> checkDirectory(const std::string& dir, bool privateOnly) {
     struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0) return dir + ": " + describeErrno(errno);
-    if (!S_ISDIR(st.st_mode)) return dir + ": not a directory";
-    if (st.st_uid != ::getuid()) return dir + ": belongs to another user";
+    if (::lstat(dir.c_str(), &st) != 0) return std::unexpected(dir + ": " + describeErrno(errno));
+    if (!S_ISDIR(st.st_mode)) return std::unexpected(dir + ": not a directory");
+    if (st.st_uid != ::getuid()) return std::unexpected(dir + ": belongs to another user");
     mode_t forbidden = privateOnly ? mode_t(S_IRWXG | S_IRWXO) : mode_t(S_IWGRP | S_IWOTH);
-    if (st.st_mode & forbidden) return dir + ": other users have access to it";
-    return std::nullopt;
+    if (st.st_mode & forbidden) return std::unexpected(dir + ": other users have access to it");
+    return {};
 }
 
-bool fillAddress(const std::string& path, sockaddr_un& address) {
-    address = {};
+// The socket address of `path`, or ENAMETOOLONG when it does not fit one.
+std::expected<sockaddr_un, int> socketAddress(const std::string& path) {
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+    if (path.empty() || path.size() >= sizeof address.sun_path) return std::unexpected(ENAMETOOLONG);
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
+    return address;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -72,7 +74,7 @@ std::expected<std::string, std::string> socketPath() {
         std::string path = chosen;
         auto slash = path.rfind('/');
         std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        if (auto why = unsafeDirectory(dir, false)) return std::unexpected(*why);
+        if (auto safe = checkDirectory(dir, false); !safe) return std::unexpected(safe.error());
         return path;
     }
     std::string dir;
@@ -82,7 +84,7 @@ std::expected<std::string, std::string> socketPath() {
         dir = "/tmp/veluna-" + std::to_string(::getuid());
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return std::unexpected(dir + ": " + describeErrno(errno));
-    if (auto why = unsafeDirectory(dir, true)) return std::unexpected(*why);
+    if (auto safe = checkDirectory(dir, true); !safe) return std::unexpected(safe.error());
     return dir + "/sim.sock";
 }
 
@@ -132,23 +134,23 @@ std::expected<json::Json, std::string> readMessage(int fd, const MessageLimits& 
         body.resize(at + chunk);
         if (!readAll(fd, body.data() + at, chunk, deadline)) return halfWay();
     }
-    if (auto fault = JsonCheck{.maxDepth = limits.maxDepth}.fault(body))
-        return std::unexpected(fault->describe());
+    if (auto checked = JsonCheck{.maxDepth = limits.maxDepth}.check(body); !checked)
+        return std::unexpected(checked.error().describe());
     auto parsed = json::parse(body);
     if (!parsed) return std::unexpected(parsed.error().describe());
     return std::move(*parsed);
 }
 
 std::expected<int, int> connectSocket(const std::string& path) {
-    sockaddr_un address;
-    if (!fillAddress(path, address)) return std::unexpected(ENAMETOOLONG);
+    auto address = socketAddress(path);
+    if (!address) return std::unexpected(address.error());
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::unexpected(errno);
     // A stopped server must not hold its clients: connecting to it once its queue is full, and
     // sending to it once its buffer is, give up in time.
     timeval limit{kReplyDeadline.count(), 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    while (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    while (::connect(fd, reinterpret_cast<sockaddr*>(&*address), sizeof *address) != 0) {
         if (errno == EINTR) continue;
         int e = errno;
         ::close(fd);
@@ -158,8 +160,8 @@ std::expected<int, int> connectSocket(const std::string& path) {
 }
 
 std::expected<int, std::string> listenSocket(const std::string& path) {
-    sockaddr_un address;
-    if (!fillAddress(path, address)) return std::unexpected(path + ": path too long for a socket");
+    auto address = socketAddress(path);
+    if (!address) return std::unexpected(path + ": path too long for a socket");
     // Only a socket is ever replaced, and only one that no server answers on any more.
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
@@ -176,7 +178,7 @@ std::expected<int, std::string> listenSocket(const std::string& path) {
     if (fd < 0) return std::unexpected(describeErrno(errno));
     // The socket file is created with this user's access only.
     mode_t old = ::umask(077);
-    int rc = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int rc = ::bind(fd, reinterpret_cast<sockaddr*>(&*address), sizeof *address);
     int e = errno;
     ::umask(old);
     if (rc != 0 || ::listen(fd, 64) != 0) {

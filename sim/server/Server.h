@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "sim/Socket.h"
 #include "sim/World.h"
+#include "sim/wire/Socket.h"
 
 namespace veluna::sim {
 

@@ -1,4 +1,4 @@
-#include "sim/Server.h"
+#include "sim/server/Server.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "core/Log.h"
-#include "sim/ForwardedCalls.h"
+#include "sim/wire/ForwardedCalls.h"
 
 namespace veluna::sim {
 
@@ -187,7 +187,7 @@ void Server::acceptLoop() {
         p.fd = fd;
         p.maxReply = options_.maxReply;
         p.name = "pid " + std::to_string(peer->pid);
-        p.connection = world_.connect(p.name);
+        p.connection = world_.connect();
         try {
             p.thread = std::thread([this, &p] { serve(p); });
         } catch (const std::system_error& e) {
@@ -231,7 +231,7 @@ bool Server::subscribe(Peer& peer) {
         }
         Peer* target = &peer;
         std::size_t limit = options_.maxQueuedEventBytes;
-        world_.registerCallback(
+        world_.registerReconfigurationCallback(
             peer.connection->identity(), [target, limit](platform::DisplayID display, std::uint32_t flags) {
                 if (auto bytes = frame(Json{{"event", Json::array({display, flags})}}, kMaxReply))
                     target->post(std::move(*bytes), limit);

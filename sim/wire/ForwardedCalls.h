@@ -1,10 +1,11 @@
 #pragma once
 // The calls a client forwards to the world's server, in one table.
 //
-// Each entry names a World member; everything else follows from that member's signature: const
-// members are queries, the others take the caller's identity first (the server supplies it from
-// the connection, never the client). The client sends [name, arguments...] and the server answers
-// with the encoded result. Adding a call is one line here and one override in the client.
+// Each entry names a member of the platform interfaces; the World member of the same name does
+// it, and everything else follows from that member's signature: const members are queries, the
+// others take the caller's identity first (the server supplies it from the connection, never the
+// client). The client sends [name, arguments...] and the server answers with the encoded result.
+// Adding a call is the interface member, its World member, one line here and one in the client.
 //
 // The reconfiguration callback is not in the table: registering one subscribes the connection to
 // events, which the server pushes as separate messages.
@@ -13,10 +14,10 @@
 #include <tuple>
 #include <type_traits>
 
-#include "sim/Codecs.h"
 #include "sim/World.h"
+#include "sim/wire/Codecs.h"
 
-#define VELUNA_SIM_FORWARDED_CALLS(X)                                                                        \
+#define VELUNA_SIM_INTERFACE_CALLS(X)                                                                        \
     X(onlineDisplayList)                                                                                     \
     X(isOnline)                                                                                              \
     X(isActive)                                                                                              \
@@ -42,10 +43,10 @@
     X(outputModes)                                                                                           \
     X(deviceInfo)                                                                                            \
     X(beginConfiguration)                                                                                    \
-    X(configureMode)                                                                                         \
-    X(configureOrigin)                                                                                       \
-    X(configureMirror)                                                                                       \
-    X(configureEnabled)                                                                                      \
+    X(configureDisplayWithDisplayMode)                                                                       \
+    X(configureDisplayOrigin)                                                                                \
+    X(configureDisplayMirrorOfDisplay)                                                                       \
+    X(configureDisplayEnabled)                                                                               \
     X(configureOutputMode)                                                                                   \
     X(completeConfiguration)                                                                                 \
     X(cancelConfiguration)                                                                                   \
@@ -53,7 +54,6 @@
     X(applySettings)                                                                                         \
     X(removeVirtualDisplay)                                                                                  \
     X(setCustomProfiles)                                                                                     \
-    X(libraries)                                                                                             \
     X(isPropertySettable)                                                                                    \
     X(propertyData)                                                                                          \
     X(setPropertyData)                                                                                       \
@@ -66,8 +66,8 @@
     X(setPanelOrientation)                                                                                   \
     X(displayProfileData)                                                                                    \
     X(matchingServices)                                                                                      \
-    X(registryProperty)                                                                                      \
-    X(registryPath)                                                                                          \
+    X(property)                                                                                              \
+    X(path)                                                                                                  \
     X(createAVService)                                                                                       \
     X(releaseAVService)                                                                                      \
     X(writeI2C)                                                                                              \
@@ -75,7 +75,18 @@
     X(getBrightness)                                                                                         \
     X(setBrightness)
 
+// The table's calls, and the world's description of a process's libraries, which its own object
+// runtime is built from: the one call that is no interface member.
+#define VELUNA_SIM_FORWARDED_CALLS(X) VELUNA_SIM_INTERFACE_CALLS(X) X(libraries)
+
 namespace veluna::sim::wire {
+
+// Each table entry is an interface member (a name that is not fails to build here), so that a
+// call has one name in every layer.
+#define VELUNA_SIM_INTERFACE_MEMBER(member)                                                                  \
+    static_assert(std::is_member_function_pointer_v<decltype(&platform::AllServices::member)>);
+VELUNA_SIM_INTERFACE_CALLS(VELUNA_SIM_INTERFACE_MEMBER)
+#undef VELUNA_SIM_INTERFACE_MEMBER
 
 template <class F> struct Call;
 // A query: every parameter comes from the client.

@@ -18,9 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "sim/Server.h"
-#include "sim/Socket.h"
 #include "sim/World.h"
+#include "sim/server/Server.h"
+#include "sim/wire/Socket.h"
 
 using namespace veluna;
 
