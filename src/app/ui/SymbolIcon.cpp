@@ -32,6 +32,14 @@ const std::vector<std::pair<std::string_view, char32_t>>& symbolTable() {
         {"pip", 0xE8AA},                                // picture_in_picture
         {"rectangle.3.group", 0xE8F1},                  // view_quilt
         {"viewfinder", 0xE3B4},                         // center_focus_strong
+        {"sun.max.fill", 0xE430},                       // wb_sunny
+        {"speaker.wave.2.fill", 0xE050},                // volume_up
+        {"circle.lefthalf.filled", 0xE3AB},             // brightness_6
+        {"book.fill", 0xE865},                          // book
+        {"moon.stars.fill", 0xEA46},                    // nights_stay
+        {"plus", 0xE145},                               // add
+        {"minus.circle", 0xE15D},                       // remove_circle_outline
+        {"chevron.up", 0xE5CE},                         // expand_less
     };
     return table;
 }
