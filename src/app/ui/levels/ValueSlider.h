@@ -24,6 +24,8 @@ class LevelEditor;
 QColor accentColor();
 
 class ValueSlider : public QWidget {
+    Q_OBJECT
+
 public:
     using Apply = std::function<void(double level, bool final)>;
 

@@ -14,6 +14,8 @@ namespace veluna {
 class DisplaySelection;
 
 class GroupBrightness : public QWidget {
+    Q_OBJECT
+
 public:
     explicit GroupBrightness(DisplaySelection& model, QWidget* parent = nullptr);
     void refresh();
