@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/BrightnessModel.h"
 #include "app/Panels.h"
 #include "app/console/DisplaySelection.h"
 #include "app/console/NumberFormat.h"
@@ -14,7 +15,6 @@
 #include "app/ui/levels/LevelEditor.h"
 #include "app/ui/levels/ValueSlider.h"
 #include "app/ui/scenes/GroupBrightness.h"
-#include "core/MemoryDefaults.h"
 
 namespace veluna::test {
 namespace {
@@ -137,25 +137,8 @@ TEST_F(ValueSliderTest, EscapeClosesTheEditorWithoutSendingAndADisabledSliderOpe
     EXPECT_TRUE(sent.empty());
 }
 
-struct GroupBrightnessTest : ::testing::Test {
-    MemoryDefaults defaults;
-    std::vector<std::pair<std::string, double>> levels;
-    DisplaySelection model{defaults,
-                           [this](const PhysicalDisplay& d, const DisplayAction& a) {
-                               levels.emplace_back(d.uuid, std::get<DisplayAction::Level>(a.value).value);
-                           },
-                           [](const WorkspaceAction&) {}};
+struct GroupBrightnessTest : ::testing::Test, BrightnessModel {
     GroupBrightness group{model};
-
-    void publish(std::vector<std::pair<std::string, double>> at) {
-        std::vector<DisplayWindow::Panel> panels;
-        for (const auto& [uuid, level] : at) {
-            auto p = panel(uuid, "Monitor " + uuid);
-            p.brightness = level;
-            panels.push_back(p);
-        }
-        model.applyIdentities(panels);
-    }
     QPushButton* dim() { return group.findChild<QPushButton*>("dim"); }
     QPushButton* brighten() { return group.findChild<QPushButton*>("brighten"); }
     QToolButton* undo() { return group.findChild<QToolButton*>("undo"); }
@@ -170,7 +153,7 @@ TEST_F(GroupBrightnessTest, StepsStopAtTheFloorAndTheCeiling) {
     EXPECT_TRUE(brighten()->isEnabled());
     publish({{"A", 0.03}, {"B", 0.5}});
     dim()->click();
-    EXPECT_EQ(levels, (std::vector<std::pair<std::string, double>>{{"A", 0.03}, {"B", 0.45}}));
+    EXPECT_EQ(levels, (Levels{{"A", 0.03}, {"B", 0.45}}));
 }
 
 TEST_F(GroupBrightnessTest, UndoAppearsAfterAStepAndPuttingTheLevelsBackRemovesIt) {
@@ -182,7 +165,7 @@ TEST_F(GroupBrightnessTest, UndoAppearsAfterAStepAndPuttingTheLevelsBackRemovesI
     EXPECT_TRUE(undo()->isEnabled());
     levels.clear();
     undo()->click();
-    EXPECT_EQ(levels, (std::vector<std::pair<std::string, double>>{{"A", 0.5}, {"B", 0.6}}));
+    EXPECT_EQ(levels, (Levels{{"A", 0.5}, {"B", 0.6}}));
     EXPECT_TRUE(undo()->isHidden());
 }
 
