@@ -73,4 +73,23 @@ std::string formatDecimal(double value, int maxFraction, const QLocale& locale) 
     return locale.toString(rounded, 'f', int(fraction.size())).toStdString();
 }
 
+std::string formatPercent(double fraction, const QLocale& locale) {
+    std::string number = formatDecimal(fraction * 100, 0, locale);
+    std::string sign = locale.percent().toStdString();
+    // QLocale has no percent pattern: these are the languages whose pattern is not "#%".
+    switch (locale.language()) {
+    case QLocale::Turkish:
+        return sign + number;
+    case QLocale::French:
+        return number + "\u202F" + sign;
+    case QLocale::German:
+    case QLocale::Russian:
+    case QLocale::Spanish:
+    case QLocale::Swedish:
+        return number + "\u00A0" + sign;
+    default:
+        return number + sign;
+    }
+}
+
 } // namespace veluna

@@ -13,7 +13,8 @@ namespace veluna {
 Application::Application(Environment environment)
     : environment_(std::move(environment)), systemPanel_(environment_.system),
       loginItem_(environment_.loginFolder, environment_.executable),
-      desk_(environment_.system, environment_.scheduler), statusItem_(handlers()) {
+      desk_(environment_.system, environment_.scheduler), levelHUD_(desk_, environment_.scheduler),
+      statusItem_(handlers()) {
     auto& e = environment_;
     controller_ = AppDelegate::make({
         .system = e.system,
@@ -36,6 +37,7 @@ Application::Application(Environment environment)
         .loginItem = &loginItem_,
         // Not quit(): that asks every window to close first, and the console only hides.
         .terminate = [] { QApplication::exit(0); },
+        .levelHUD = &levelHUD_,
     });
     languageObserver_ = AppLanguage::shared().observe([this] {
         auto language = LanguageEnvironment::current();

@@ -14,6 +14,7 @@
 #include "app/hardware/SystemPanelControls.h"
 #include "app/ui/DisplayWindowController.h"
 #include "app/ui/StatusItem.h"
+#include "app/ui/levels/ExternalLevelHUD.h"
 
 class QSettings;
 
@@ -59,6 +60,7 @@ public:
     DisplayWindowController& console();
     StatusItem& statusItem() { return statusItem_; }
     DeskWindow& desk() { return desk_; }
+    ExternalLevelHUD& levelHUD() { return levelHUD_; }
 
 private:
     StatusItem::Handlers handlers();
@@ -76,6 +78,7 @@ private:
     SystemPanelControls systemPanel_;
     LoginItem loginItem_;
     DeskWindow desk_;
+    ExternalLevelHUD levelHUD_; // shown on the desk, so made after it and gone before it
     StatusItem statusItem_;
     DisplayWindowController* console_ = nullptr; // owned by the controller
     std::shared_ptr<AppDelegate> controller_;

@@ -41,6 +41,13 @@ const std::vector<std::pair<std::string_view, char32_t>>& symbolTable() {
         {"checkmark", 0xE5CA},                          // check
         {"arrow.right.circle.fill", 0xE038},            // play_circle_filled
         {"info.circle", 0xE88F},                        // info_outline
+        {"sun.max.fill", 0xE430},                       // wb_sunny
+        {"speaker.wave.2.fill", 0xE050},                // volume_up
+        {"book.fill", 0xE865},                          // book
+        {"moon.stars.fill", 0xEA46},                    // nights_stay
+        {"plus", 0xE145},                               // add
+        {"minus.circle", 0xE15D},                       // remove_circle_outline
+        {"chevron.up", 0xE5CE},                         // expand_less
     };
     return table;
 }

@@ -15,7 +15,7 @@
 #include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
 #include "app/ui/console/ConsoleStyle.h"
-#include "app/ui/console/DisplayPowerToggle.h"
+#include "app/ui/levels/DisplayControls.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {

@@ -1,0 +1,168 @@
+#include "app/ui/scenes/SceneEditor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/console/NumberFormat.h"
+#include "app/levels/SceneDraft.h"
+#include "app/ui/SharedViews.h"
+#include "app/ui/SymbolIcon.h"
+#include "engine/model/AppLanguage.h"
+
+namespace veluna {
+
+namespace {
+constexpr int kWidth = 420;
+constexpr int kPadding = 24;
+constexpr int kResolution = 1000;
+
+QString buttonText(const std::string& text) {
+    return QString::fromStdString(text).replace("&", "&&");
+}
+} // namespace
+
+SceneEditor::SceneEditor(DisplaySelection& model, LightScene scene, QWidget* parent)
+    : QDialog(parent), model_(model), scene_(std::move(scene)) {
+    setObjectName("sceneEditor");
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(QString::fromStdString(L("编辑光线场景")));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(16);
+    auto* title = plainLabel(L("编辑光线场景"), this);
+    QFont tf = title->font();
+    tf.setPixelSize(17);
+    tf.setBold(true);
+    title->setFont(tf);
+    column->addWidget(title);
+    name_ = new QLineEdit(QString::fromStdString(scene_.name), this);
+    name_->setObjectName("name");
+    name_->setPlaceholderText(QString::fromStdString(L("场景名称")));
+    connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        scene_.name = text.toStdString();
+        refresh();
+    });
+    column->addWidget(name_);
+    duplicate_ = plainLabel(L("已有同名场景，请换一个名称。"), this);
+    duplicate_->setObjectName("duplicate");
+    QPalette red = duplicate_->palette();
+    red.setColor(QPalette::WindowText, QColor(0xFF, 0x3B, 0x30));
+    duplicate_->setPalette(red);
+    column->addWidget(duplicate_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName("targets");
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    column->addWidget(scroll_);
+    auto* note = plainLabel(L("保存只更新场景。应用时需要所有选中的显示器在线。"), this);
+    note->setWordWrap(true);
+    note->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(note);
+    auto* buttons = new QHBoxLayout;
+    read_ = new QPushButton(buttonText(L("读取当前亮度")), this);
+    read_->setObjectName("read");
+    read_->setAutoDefault(false);
+    connect(read_, &QPushButton::clicked, this, [this] {
+        if (auto levels = SceneDraft::currentLevels(scene_, model_.lights())) {
+            scene_.targets = *levels;
+            rebuildTargets();
+        }
+    });
+    buttons->addWidget(read_);
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(buttonText(L("取消")), this);
+    cancel->setObjectName("cancel");
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    save_ = new QPushButton(buttonText(L("保存")), this);
+    save_->setObjectName("save");
+    save_->setDefault(true);
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
+    buttons->addWidget(save_);
+    column->addLayout(buttons);
+    setFixedWidth(kWidth + 2 * kPadding);
+    rebuildTargets();
+}
+
+void SceneEditor::rebuildTargets() {
+    if (list_) list_->deleteLater();
+    list_ = new QWidget;
+    auto* column = new QVBoxLayout(list_);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(12);
+    for (const auto& target : scene_.targets) {
+        const std::string id = target.id;
+        auto* line = new QHBoxLayout;
+        line->addWidget(plainLabel(target.name, list_), 1);
+        auto* percent = plainLabel(formatPercent(target.level, locale()), list_);
+        percent->setObjectName("percent");
+        line->addWidget(percent);
+        auto* remove = new QToolButton(list_);
+        remove->setObjectName("remove");
+        remove->setAutoRaise(true);
+        remove->setIcon(symbolIcon("minus.circle", palette().color(QPalette::ButtonText), 14));
+        remove->setAccessibleName(QString::fromStdString(L("移除显示器")));
+        connect(remove, &QToolButton::clicked, this, [this, id] {
+            std::erase_if(scene_.targets, [&](const LightScene::Target& t) { return t.id == id; });
+            rebuildTargets();
+        });
+        line->addWidget(remove);
+        column->addLayout(line);
+        auto* slider = new QSlider(Qt::Horizontal, list_);
+        slider->setObjectName("level");
+        slider->setRange(int(std::lround(SceneDraft::sliderLower(target.level) * kResolution)), kResolution);
+        slider->setSingleStep(kResolution / 100);
+        slider->setValue(int(std::lround(target.level * kResolution)));
+        slider->setAccessibleName(QString::fromStdString(target.name));
+        connect(slider, &QSlider::valueChanged, this, [this, id, percent, slider](int v) {
+            for (auto& t : scene_.targets)
+                if (t.id == id) {
+                    t.level = double(v) / kResolution;
+                    percent->setText(QString::fromStdString(formatPercent(t.level, locale())));
+                    // The floor follows the level: once above 5 %, the range is 5 % to 100 %.
+                    if (!slider->isSliderDown())
+                        slider->setMinimum(int(std::lround(SceneDraft::sliderLower(t.level) * kResolution)));
+                }
+            refresh();
+        });
+        column->addWidget(slider);
+    }
+    for (const auto& light : SceneDraft::addable(scene_, model_.lights())) {
+        auto* add = new QPushButton(buttonText(L("添加 %@", light.name)), list_);
+        add->setObjectName("add");
+        add->setAutoDefault(false);
+        connect(add, &QPushButton::clicked, this, [this, light] {
+            scene_.targets.push_back(light);
+            rebuildTargets();
+        });
+        column->addWidget(add, 0, Qt::AlignLeft);
+    }
+    column->addStretch(1);
+    scroll_->setWidget(list_);
+    scroll_->setFixedHeight(SceneDraft::listHeight(scene_.targets.size(), model_.lights().size()));
+    refresh();
+}
+
+void SceneEditor::refresh() {
+    const auto scenes = model_.scenes();
+    duplicate_->setVisible(SceneDraft::duplicate(scene_, scenes));
+    save_->setEnabled(SceneDraft::canSave(scene_, scenes));
+    read_->setEnabled(SceneDraft::currentLevels(scene_, model_.lights()).has_value());
+}
+
+void SceneEditor::save() {
+    if (!SceneDraft::canSave(scene_, model_.scenes())) return;
+    model_.storeScenes(SceneDraft::saved(scene_, model_.scenes()));
+    // A refused list keeps the sheet open with the edits; the page shows why.
+    if (!model_.sceneError()) accept();
+}
+
+} // namespace veluna
