@@ -43,6 +43,15 @@ TEST_F(DisplaySelectionTest, AssignmentsNotifyAlwaysAndChangesOnlyWhenTheValueDi
     model.setPage(ConsolePage::scenes);
     EXPECT_EQ(assigned, (std::vector{Field::page, Field::page}));
     EXPECT_EQ(changed, (std::vector{Field::page}));
+
+    // A view's observer goes with the view: pages are made anew while the model lives on.
+    int calls = 0;
+    auto* view = new QObject;
+    model.observeAssignments(view, [&](Field) { ++calls; });
+    model.setPage(ConsolePage::display);
+    delete view;
+    model.setPage(ConsolePage::scenes);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(DisplaySelectionTest, MenuDesignIsSentOnlyWhenItChanges) {

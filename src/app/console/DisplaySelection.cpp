@@ -16,15 +16,17 @@ DisplaySelection::DisplaySelection(Defaults& defaults, ActionOutlet action, Work
     : defaults_(defaults), identities_(defaults), menuDesign_(MenuBarDesign::load(defaults)),
       scenes_(SceneLibrary(defaults).load()), action_(std::move(action)), workspace_(std::move(workspace)) {}
 
+void DisplaySelection::run(std::vector<Subscription>& entries, Field field) {
+    std::erase_if(entries, [](const Subscription& e) { return e.gone(); });
+    // A copy, so that an observer may add observers or assign fields while it runs.
+    auto copy = entries;
+    for (auto& entry : copy)
+        if (!entry.gone()) entry.observer(field);
+}
+
 void DisplaySelection::notify(Field field, bool changed) {
-    // Copies, so that an observer may add observers or assign fields while it runs.
-    auto assigned = assigned_;
-    for (auto& observer : assigned)
-        observer(field);
-    if (!changed) return;
-    auto changes = changed_;
-    for (auto& observer : changes)
-        observer(field);
+    run(assigned_, field);
+    if (changed) run(changed_, field);
 }
 
 void DisplaySelection::setMenuDesign(MenuBarDesign design) {

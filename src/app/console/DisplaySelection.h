@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "app/console/ConsolePage.h"
 #include "app/console/DisplayAction.h"
 #include "app/console/DisplayWindow.h"
@@ -84,8 +86,12 @@ public:
     DisplaySelection& operator=(const DisplaySelection&) = delete;
 
     // Observers live as long as the model; each returns nothing and may assign fields itself.
-    void observeAssignments(Observer observer) { assigned_.push_back(std::move(observer)); }
-    void observeChanges(Observer observer) { changed_.push_back(std::move(observer)); }
+    void observeAssignments(Observer observer) { assigned_.push_back({std::move(observer), {}, false}); }
+    void observeChanges(Observer observer) { changed_.push_back({std::move(observer), {}, false}); }
+    // For a view that may go before the model: the observer is dropped once `owner` is gone.
+    void observeAssignments(QObject* owner, Observer observer) {
+        assigned_.push_back({std::move(observer), owner, true});
+    }
 
 #define VELUNA_PUBLISHED(Type, name, Name)                                                                   \
 public:                                                                                                      \
@@ -207,7 +213,14 @@ private:
     std::vector<DisplayWindow::Panel> panels_;
     ActionOutlet action_;
     WorkspaceOutlet workspace_;
-    std::vector<Observer> assigned_, changed_;
+    struct Subscription {
+        Observer observer;
+        QPointer<QObject> owner;
+        bool owned;
+        bool gone() const { return owned && !owner; }
+    };
+    static void run(std::vector<Subscription>& entries, Field field);
+    std::vector<Subscription> assigned_, changed_;
     std::function<void()> updateCheck_;
     Marker marker_;
 };

@@ -1,5 +1,8 @@
 #include "app/ui/console/ConsoleContent.h"
 
+#include "app/ui/levels/DisplayControls.h"
+#include "app/ui/scenes/LightingScenesPage.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -116,11 +119,22 @@ void ConsoleContent::choose(std::optional<FavoriteMode> mode) {
 QWidget* ConsoleContent::makePage(ConsolePage page, const DisplayWindow::Panel* panel, QWidget* parent) {
     // Each page's view plugs in here as it arrives; until then the page says what it is.
     switch (page) {
-    case ConsolePage::display:
+    case ConsolePage::display: {
+        // The display's everyday controls lead the page; its mode catalogue is still to come.
+        auto* column = new QWidget(parent);
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(kPageSpacing);
+        controls_ = new DisplayControls(model_, *panel, false, column);
+        layout->addWidget(controls_);
+        layout->addWidget(pendingPage(page, panel, column));
+        return column;
+    }
+    case ConsolePage::scenes:
+        return new LightingScenesPage(model_, parent);
     case ConsolePage::arrangement:
     case ConsolePage::advanced:
     case ConsolePage::check:
-    case ConsolePage::scenes:
         break;
     }
     return pendingPage(page, panel, parent);
@@ -157,6 +171,7 @@ void ConsoleContent::rebuildPage(const std::optional<DisplayWindow::Panel>& show
     pageKey_ = key;
     delete scroll_->takeWidget();
     header_ = nullptr;
+    controls_ = nullptr;
     offView_ = nullptr;
     message_ = nullptr;
 
@@ -210,6 +225,7 @@ void ConsoleContent::refresh() {
         if (model_.page() == ConsolePage::display) choice = selectionChoice(*shown, selected_);
         rebuildPage(shown);
         if (header_) header_->refresh(*shown, choice);
+        if (controls_) controls_->setPanel(*shown);
         if (offView_) {
             offTitle_->setText(QString::fromStdString(L("显示器已关闭")));
             offText_->setText(QString::fromStdString(
@@ -224,6 +240,7 @@ void ConsoleContent::refresh() {
         delete scroll_->takeWidget();
         pageStack_ = nullptr;
         header_ = nullptr;
+        controls_ = nullptr;
         offView_ = nullptr;
         message_ = nullptr;
         pageKey_.clear();

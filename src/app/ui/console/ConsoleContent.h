@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace veluna {
 
 class ConsoleSidebar;
+class DisplayControls;
 class DisplayHeader;
 class Notice;
 class SelectionBar;
@@ -52,6 +53,7 @@ private:
     std::string pageKey_;
     QWidget* pageStack_ = nullptr;
     DisplayHeader* header_ = nullptr;
+    DisplayControls* controls_ = nullptr; // on the display page
     QWidget* offView_ = nullptr;
     QLabel* offTitle_ = nullptr;
     QLabel* offText_ = nullptr;

@@ -55,7 +55,7 @@ GroupBrightness::GroupBrightness(DisplaySelection& model, QWidget* parent) : QWi
         steps_[i] = button;
     }
     QPointer<GroupBrightness> self(this);
-    model_.observeAssignments([self](auto) {
+    model_.observeAssignments(this, [self](auto) {
         if (self) self->refresh();
     });
     refresh();

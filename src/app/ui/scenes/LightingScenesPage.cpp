@@ -148,7 +148,7 @@ LightingScenesPage::LightingScenesPage(DisplaySelection& model, QWidget* parent)
     column->addStretch(1);
 
     QPointer<LightingScenesPage> self(this);
-    model_.observeAssignments([self](auto) {
+    model_.observeAssignments(this, [self](auto) {
         if (self) self->refresh();
     });
     refresh();
