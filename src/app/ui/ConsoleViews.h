@@ -1,7 +1,6 @@
 #pragma once
-// The console window's content and the popover's content, until the dashboards arrive: the
-// sidebar of displays and the page host in the window, the display tiles in the popover. Both read
-// the model and update in place on every publish.
+// The console window's content until the dashboard arrives: the sidebar of displays and the page
+// host. It reads the model and updates in place on every publish.
 
 #include <functional>
 #include <map>
@@ -38,27 +37,6 @@ private:
     QLabel* details_;
     Notice* notice_;
     std::vector<QWidget*> pageButtons_;
-};
-
-class CompactContent : public QWidget {
-public:
-    // `heightChanged` receives the content's height after each layout.
-    CompactContent(DisplaySelection& model, std::function<void(double)> heightChanged,
-                   QWidget* parent = nullptr);
-    void refresh();
-    static constexpr int kWidth = 370;
-
-protected:
-    bool event(QEvent* e) override;
-
-private:
-    DisplaySelection& model_;
-    std::function<void(double)> heightChanged_;
-    QVBoxLayout* tiles_;
-    std::vector<std::string> tileIDs_;
-    std::vector<DisplayListLabel*> labels_;
-    LanguageMenu* language_;
-    QLabel* empty_;
 };
 
 } // namespace veluna

@@ -6,13 +6,14 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
 
 #include "app/ui/ConsoleViews.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/StatusItem.h"
+#include "app/ui/palette/QuickPalette.h"
+#include "app/ui/popover/CompactDashboard.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -65,6 +66,9 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
     layout->setContentsMargins(0, 0, 0, 0);
     content_ = new ConsoleContent(model_, window_);
     layout->addWidget(content_);
+    // The mode entries open the Display Modes page; preselecting the mode there is the dashboard's.
+    palette_ = new PaletteOverlay(
+        model_, [this] { return quickActionCommands(model_, {}); }, window_);
     window_->setMinimumSize(minimumContentSize);
     window_->resize(contentSize);
     LanguageEnvironment::current().apply(window_);
@@ -91,15 +95,17 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
     popover_->setObjectName("popover");
     auto* popoverLayout = new QVBoxLayout(popover_);
     popoverLayout->setContentsMargins(0, 0, 0, 0);
-    popoverScroll_ = new QScrollArea(popover_);
-    popoverScroll_->setFrameShape(QFrame::NoFrame);
-    popoverScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    popoverScroll_->setWidgetResizable(true);
-    compact_ = new CompactContent(model_, [this, alive](double height) {
-        if (alive.lock()) compactHeightReported(height);
-    });
-    popoverScroll_->setWidget(compact_);
-    popoverLayout->addWidget(popoverScroll_);
+    // The dashboard scrolls its own list under a fixed header.
+    compact_ = new CompactDashboard(
+        model_,
+        [this, alive](double height) {
+            if (alive.lock()) compactHeightReported(height);
+        },
+        [this, alive](QWidget* button) {
+            if (alive.lock()) showToolsMenu(button);
+        },
+        popover_);
+    popoverLayout->addWidget(compact_);
     LanguageEnvironment::current().apply(popover_);
     popover->closing = [this, alive] {
         if (alive.lock()) popoverWillClose();
