@@ -21,7 +21,6 @@
 
 namespace veluna {
 
-namespace {
 QPalette darkPalette() {
     QPalette p;
     p.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2E));
@@ -39,6 +38,8 @@ QPalette darkPalette() {
     p.setColor(QPalette::ToolTipText, QColor(0xEC, 0xEC, 0xEE));
     return p;
 }
+
+namespace {
 
 // The desk's menu bar follows the world's appearance like the rest of the application.
 void applyAppearance(const platform::Platform& system) {

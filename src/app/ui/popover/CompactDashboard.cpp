@@ -270,9 +270,9 @@ CompactDashboard::CompactDashboard(DisplaySelection& model, HeightReport onConte
     empty_->setContentsMargins(16, 16, 16, 16);
     empty_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(empty_);
-    tiles_ = new QVBoxLayout;
-    tiles_->setSpacing(8);
-    column->addLayout(tiles_);
+    // Tiles go straight into the column (after the empty state): a nested layout would keep a
+    // stale size while the tiles change, and the height report would fall short.
+    tiles_ = column;
     group_ = makeGroupBrightness(model_, column_);
     group_.widget->setContentsMargins(7, 0, 7, 0);
     column->addWidget(group_.widget);
@@ -340,13 +340,16 @@ void CompactDashboard::refresh() {
         ids.push_back(panel.display.uuid);
     // Tiles are made anew only when the set of displays changed, so an open menu survives a publish.
     if (ids != tileIDs_) {
-        for (auto* tile : tileViews_)
+        for (auto* tile : tileViews_) {
+            tiles_->removeWidget(tile);
+            tile->hide();
             tile->deleteLater();
+        }
         tileViews_.clear();
         for (const auto& panel : panels) {
             auto* tile = new CompactTile(model_, panel, this);
             tile->setParent(column_);
-            tiles_->addWidget(tile);
+            tiles_->insertWidget(int(1 + tileViews_.size()), tile);
             tileViews_.push_back(tile);
         }
         tileIDs_ = ids;

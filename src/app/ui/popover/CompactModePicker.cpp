@@ -91,7 +91,7 @@ RefreshMenu::RefreshMenu(DisplaySelection& model, const DisplayWindow::Panel& pa
 
 void RefreshMenu::setPanel(const DisplayWindow::Panel& panel) {
     panel_ = panel;
-    setText(menuText(refreshMenuLabel(panel_)));
+    setText(entryText(refreshMenuLabel(panel_)));
     setToolTip(QString::fromStdString(L("更改刷新率")).toHtmlEscaped());
     setAccessibleDescription(QString::fromStdString(L("更改刷新率")));
     setVisible(!refreshMenuEntries(panel_).empty());
@@ -104,7 +104,7 @@ void RefreshMenu::rebuild() {
     PhysicalDisplay display = panel_.display;
     // The ticked rate stays enabled: choosing it sends the request again.
     for (const auto& entry : refreshMenuEntries(panel_)) {
-        QAction* action = menu_->addAction(menuText(entry.title));
+        QAction* action = menu_->addAction(entryText(entry.title));
         if (entry.checked)
             action->setIcon(symbolIcon("checkmark", menu_->palette().color(QPalette::Text), 16));
         QObject::connect(action, &QAction::triggered, menu_, [m, display, rate = entry.rate] {
