@@ -135,5 +135,16 @@ TEST(ConfirmationRing, TheRingShrinksWithTheSecondsLeft) {
     EXPECT_DOUBLE_EQ(countdownFraction(-1), 0.0);
 }
 
+TEST_F(ModePickerView, TheBarStacksInANarrowPopoverAndKeepsOneRowWhenWide) {
+    ConfirmationBar bar(model, true);
+    bar.setConfirmation({"Alpha", 15});
+    bar.setAttribute(Qt::WA_DontShowOnScreen);
+    bar.show();
+    bar.resize(330, 120);
+    EXPECT_FALSE(bar.wide());
+    bar.resize(900, 60);
+    EXPECT_TRUE(bar.wide());
+}
+
 } // namespace
 } // namespace veluna
