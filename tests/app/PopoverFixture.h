@@ -12,17 +12,6 @@
 
 namespace veluna::test {
 
-inline platform::DisplayMode mode(std::int64_t w, std::int64_t h, std::int64_t pw, std::int64_t ph,
-                                  double rate) {
-    platform::DisplayMode m;
-    m.width = w;
-    m.height = h;
-    m.pixelWidth = pw;
-    m.pixelHeight = ph;
-    m.refreshRate = rate;
-    return m;
-}
-
 // 2560 × 1440 at 60 Hz (also 59.94 Hz), a HiDPI 1280 × 720, a plain 1920 × 1080 and the virtual
 // size 1600 × 900.
 inline DisplayWindow::Panel modesPanel(const std::string& uuid, const std::string& name) {

@@ -4,21 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ui/ApplicationRole.h"
+#include "app/ui/AppearancePalette.h"
 #include "app/ui/DisplayWindowController.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "engine/model/AppLanguage.h"
+#include "pictures/PictureLooks.h"
 #include "support/ApplicationRig.h"
 
 namespace veluna::test {
 QStringList& pictureWarnings();
 
 namespace {
-
-struct Look {
-    const char* language;
-    bool dark;
-};
 
 class PopoverPictures : public ::testing::TestWithParam<Look> {};
 
@@ -30,9 +26,10 @@ TEST_P(PopoverPictures, ThePopoverAndThePaletteRenderWithoutWarnings) {
     AppLanguage::shared().select(language);
     auto environment = LanguageEnvironment::current();
     environment.applyToApplication();
-    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
 
     ApplicationRig rig;
+    // The application takes its palette from the system's appearance.
+    ASSERT_TRUE(rig.system.appearance->setDarkAppearance(dark));
     rig.launch();
     auto& console = rig.application->console();
     auto& model = console.model();
@@ -59,18 +56,11 @@ TEST_P(PopoverPictures, ThePopoverAndThePaletteRenderWithoutWarnings) {
     model.setPalette(true);
     EXPECT_TRUE(console.window()->grab().save(folder.filePath(name + "-palette.png")));
     model.setPalette(false);
-    QApplication::setPalette(QApplication::style()->standardPalette());
+    QApplication::setPalette(lightPalette());
     EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, PopoverPictures,
-                         ::testing::Values(Look{"en-US", false}, Look{"en-US", true}, Look{"zh-Hans", false},
-                                           Look{"zh-Hans", true}, Look{"ar", false}, Look{"ar", true}),
-                         [](const auto& info) {
-                             std::string name = info.param.language;
-                             std::erase(name, '-');
-                             return name + (info.param.dark ? "Dark" : "Light");
-                         });
+INSTANTIATE_TEST_SUITE_P(Looks, PopoverPictures, everyLook(), lookName);
 
 } // namespace
 } // namespace veluna::test

@@ -21,6 +21,7 @@
 #include "app/console/DisplayAction.h"
 #include "app/console/DisplayWindow.h"
 #include "app/console/WorkspaceAction.h"
+#include "app/console/WorkspaceMenuEntry.h"
 #include "app/hardware/SystemColor.h"
 #include "app/tools/MenuBarDesign.h"
 #include "engine/model/DisplayIdentity.h"
@@ -143,6 +144,43 @@ public:
     bool canApply(const LightScene& scene) const;
     void applyScene(LightScene scene, bool undo);
 
+    // The tools menu, built anew on every read from the model as it is at that moment.
+    std::vector<WorkspaceMenuEntry> tools();
+    std::vector<WorkspaceMenuEntry> favoriteCommands();
+    std::vector<WorkspaceMenuEntry> sceneCommands();
+    // A command entry that sends `action` through the workspace outlet.
+    WorkspaceMenuEntry tool(std::string title, WorkspaceAction action,
+                            std::optional<bool> checked = std::nullopt,
+                            std::optional<std::string> symbol = std::nullopt);
+    // What "Check for Updates" runs; without one the entry is shown unavailable.
+    void setUpdateCheck(std::function<void()> check) {
+        updateCheck_ = std::move(check);
+    }
+    bool canCheckForUpdates() const {
+        return bool(updateCheck_);
+    }
+    void checkForUpdates() {
+        if (updateCheck_) updateCheck_();
+    }
+
+    // The identity marker on a display's own screen; the window controller installs it. Without
+    // one, or for a display without a screen, there is nothing to identify.
+    struct Marker {
+        std::function<bool(const DisplayWindow::Panel&)> hasScreen;
+        std::function<void(const DisplayWindow::Panel&, const DisplayIdentity&, const std::string& original)>
+            show;
+    };
+    void setMarker(Marker marker) {
+        marker_ = std::move(marker);
+    }
+    bool canIdentify(const DisplayWindow::Panel& panel) const {
+        return marker_.hasScreen && marker_.hasScreen(panel);
+    }
+    void identify(const DisplayWindow::Panel& panel, const DisplayIdentity& identity,
+                  const std::string& original) {
+        if (canIdentify(panel) && marker_.show) marker_.show(panel, identity, original);
+    }
+
     DisplayIdentities& identities() {
         return identities_;
     }
@@ -170,6 +208,8 @@ private:
     ActionOutlet action_;
     WorkspaceOutlet workspace_;
     std::vector<Observer> assigned_, changed_;
+    std::function<void()> updateCheck_;
+    Marker marker_;
 };
 
 } // namespace veluna

@@ -85,11 +85,11 @@ void AppDelegate::readHardware(const PhysicalDisplay& d, const std::string& tick
     auto read = std::make_shared<Values>();
     Task done = weakly(
         [d, ticket, read, retryDelays](AppDelegate& self) { self.probeRead(d, ticket, *read, retryDelays); });
-    hardware.queue->async([system = system(), weakQueue = std::weak_ptr(hardware.queue),
-                           &scheduler = services_.scheduler, d, commands, read, done = std::move(done)] {
-        // A job holds its queue weakly: a job left queued when its owner goes would keep it.
-        auto queue = weakQueue.lock();
-        if (!queue) return;
+    // A job runs on its queue, which joins its thread only after the running job ended, so the job
+    // needs no share of it; a share would keep the queue, and the job, running after their owners
+    // and the platform are gone (and a job left queued would keep its queue alive).
+    hardware.queue->async([system = system(), queue = hardware.queue.get(), &scheduler = services_.scheduler,
+                           d, commands, read, done = std::move(done)] {
         if (auto service = MonitorHardware::service(system, d)) {
             for (auto control : commands) {
                 if (auto v = MonitorHardware::value(control, *service, *queue))
@@ -213,12 +213,10 @@ void AppDelegate::sendLatestLevel(const LevelKey& key, bool smoothBrightness) {
     Task done = weakly([key, request, step, reaches, v, outcome](AppDelegate& self) {
         self.levelWritten(key, request, step, reaches, v, outcome->sent, outcome->readback);
     });
-    hardware.queue->async([system = system(), weakQueue = std::weak_ptr(hardware.queue),
-                           &scheduler = services_.scheduler, lease = stored->lease, request, control, step,
-                           finalStep, outcome, done = std::move(done)] {
-        // A job holds its queue weakly: a job left queued when its owner goes would keep it.
-        auto queue = weakQueue.lock();
-        if (!queue) return;
+    // Holds its queue by address, as the probe does.
+    hardware.queue->async([system = system(), queue = hardware.queue.get(), &scheduler = services_.scheduler,
+                           lease = stored->lease, request, control, step, finalStep, outcome,
+                           done = std::move(done)] {
         const auto& d = request.display;
         if (lease->isValid() && system.displays->isOnline(d.id))
             if (auto service = MonitorHardware::service(system, d))
@@ -287,12 +285,9 @@ void AppDelegate::writeMonitor(MonitorControl control, std::uint16_t value, cons
     Task done = weakly([control, value, d, ticket = stored->ticket, outcome](AppDelegate& self) {
         self.monitorWritten(control, value, d, ticket, outcome->connected, outcome->ok, outcome->readback);
     });
-    hardware.queue->async([system = system(), weakQueue = std::weak_ptr(hardware.queue),
-                           &scheduler = services_.scheduler, lease = stored->lease, control, value, d,
-                           outcome, done = std::move(done)] {
-        // A job holds its queue weakly: a job left queued when its owner goes would keep it.
-        auto queue = weakQueue.lock();
-        if (!queue) return;
+    // Holds its queue by address, as the probe does.
+    hardware.queue->async([system = system(), queue = hardware.queue.get(), &scheduler = services_.scheduler,
+                           lease = stored->lease, control, value, d, outcome, done = std::move(done)] {
         if (lease->isValid())
             if (auto service = MonitorHardware::service(system, d); service && lease->isValid()) {
                 outcome->connected = true;

@@ -27,6 +27,8 @@ public:
     // Reads the displays afresh and lays out the panes (every reconfiguration event queues this).
     void refresh();
     const std::vector<DeskPane>& panes() const { return panes_; }
+    // How global points map into the window.
+    const DeskScale& scale() const { return scale_; }
 
     // The strip at the top of the main display's pane: the menu bar's place.
     QWidget* menuBarStrip() const { return strip_; }

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QMetaObject>
 
+#include "app/ui/AppearancePalette.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "engine/model/AppLanguage.h"
 
@@ -26,6 +27,7 @@ Application::Application(Environment environment)
             auto made = std::make_unique<DisplayWindowController>(
                 environment_.defaults, environment_.settings, environment_.scheduler, std::move(outlets));
             console_ = made.get();
+            made->installMarker(desk_, environment_.system.screens);
             return made;
         },
         .preview = preview_,
@@ -51,7 +53,12 @@ Application::~Application() {
     controller_.reset();
 }
 
+void Application::followAppearance() {
+    applyAppearance(environment_.system.appearance && environment_.system.appearance->darkAppearance());
+}
+
 void Application::launch() {
+    followAppearance();
     desk_.show();
     controller_->applicationDidFinishLaunching();
 }
@@ -62,6 +69,9 @@ DisplayWindowController& Application::console() {
 }
 
 void Application::updateStatusItem(const std::vector<DisplayWindow::Panel>& panels) {
+    // Every publish follows the system's appearance: Veluna's own Dark Mode switch publishes, and a
+    // change made elsewhere is seen with the next reconfiguration.
+    followAppearance();
     statusItem_.updateStatusItem(panels);
     if (!panels.empty() && environment_.firstSnapshot)
         environment_.scheduler.post(std::exchange(environment_.firstSnapshot, nullptr));

@@ -62,6 +62,7 @@ public:
 
 private:
     StatusItem::Handlers handlers();
+    void followAppearance();
     void command(MenuEntry::Command command, const std::string& language);
     void click(StatusClickTarget target, QWidget* button);
 

@@ -11,6 +11,7 @@
 #include "app/ui/Application.h"
 #include "app/ui/DesktopWorkspace.h"
 #include "app/ui/LanguageEnvironment.h"
+#include "app/ui/QuitSignals.h"
 #include "app/ui/SingleInstance.h"
 #include "core/QtScheduler.h"
 #include "core/SettingsDefaults.h"
@@ -20,33 +21,6 @@
 #include "sim/Socket.h"
 
 namespace veluna {
-
-QPalette darkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2E));
-    p.setColor(QPalette::WindowText, QColor(0xEC, 0xEC, 0xEE));
-    p.setColor(QPalette::Base, QColor(0x1F, 0x1F, 0x22));
-    p.setColor(QPalette::AlternateBase, QColor(0x36, 0x36, 0x3A));
-    p.setColor(QPalette::Text, QColor(0xEC, 0xEC, 0xEE));
-    p.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0xA0));
-    p.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3E));
-    p.setColor(QPalette::ButtonText, QColor(0xEC, 0xEC, 0xEE));
-    p.setColor(QPalette::Highlight, QColor(0x3D, 0x7B, 0xF5));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::Mid, QColor(0x55, 0x55, 0x5A));
-    p.setColor(QPalette::ToolTipBase, QColor(0x3A, 0x3A, 0x3E));
-    p.setColor(QPalette::ToolTipText, QColor(0xEC, 0xEC, 0xEE));
-    return p;
-}
-
-namespace {
-
-// The desk's menu bar follows the world's appearance like the rest of the application.
-void applyAppearance(const platform::Platform& system) {
-    bool dark = system.appearance && system.appearance->darkAppearance();
-    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
-}
-} // namespace
 
 int runApplication(const ApplicationOptions& options) {
     static int argc = 1;
@@ -83,7 +57,6 @@ int runApplication(const ApplicationOptions& options) {
     // Library loading and the private classes belong to this process, not to the shared world.
     sim::SimulatedRuntime runtime((*client)->libraries(), **client);
     const platform::Platform system = runtime.install((*client)->platform());
-    applyAppearance(system);
     LanguageEnvironment::current().applyToApplication();
 
     QtScheduler scheduler;
@@ -103,6 +76,8 @@ int runApplication(const ApplicationOptions& options) {
     instance.reopen = [&application] { application.controller().applicationShouldHandleReopen(true); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [&application] { application.controller().applicationWillTerminate(); });
+    // A signal to end quits like the menu's Quit, so that every display is put back first.
+    QuitSignals quitSignals([] { QApplication::exit(0); });
     application.launch();
     return app.exec();
 }

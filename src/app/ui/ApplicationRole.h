@@ -4,17 +4,12 @@
 
 #include <functional>
 
-#include <QPalette>
-
 namespace veluna {
 
 struct ApplicationOptions {
     // Runs once after the first snapshot of the displays was published (benchmarks quit there).
     std::function<void()> firstSnapshot;
 };
-
-// The palette of the dark appearance (Fusion's standard one is the light appearance).
-QPalette darkPalette();
 
 // The exit status: 0 also when an instance was already running and was asked for its console.
 int runApplication(const ApplicationOptions& options = {});

@@ -9,9 +9,11 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "app/ui/ConsoleViews.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/StatusItem.h"
+#include "app/ui/console/ConsoleContent.h"
+#include "app/ui/console/ScreenMarker.h"
+#include "app/ui/console/WorkspaceMenu.h"
 #include "app/ui/palette/QuickPalette.h"
 #include "app/ui/popover/CompactDashboard.h"
 #include "engine/model/AppLanguage.h"
@@ -66,9 +68,13 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
     layout->setContentsMargins(0, 0, 0, 0);
     content_ = new ConsoleContent(model_, window_);
     layout->addWidget(content_);
-    // The mode entries open the Display Modes page; preselecting the mode there is the dashboard's.
+    // A mode entry preselects its mode on the Display Modes page.
     palette_ = new PaletteOverlay(
-        model_, [this] { return quickActionCommands(model_, {}); }, window_);
+        model_,
+        [this] {
+            return quickActionCommands(model_, [this](const FavoriteMode& mode) { content_->choose(mode); });
+        },
+        window_);
     window_->setMinimumSize(minimumContentSize);
     window_->resize(contentSize);
     LanguageEnvironment::current().apply(window_);
@@ -101,9 +107,6 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
         [this, alive](double height) {
             if (alive.lock()) compactHeightReported(height);
         },
-        [this, alive](QWidget* button) {
-            if (alive.lock()) showToolsMenu(button);
-        },
         popover_);
     popoverLayout->addWidget(compact_);
     LanguageEnvironment::current().apply(popover_);
@@ -115,6 +118,7 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
 
 DisplayWindowController::~DisplayWindowController() {
     alive_.reset();
+    marker_.reset();
     delete popover_;
     delete window_;
 }
@@ -224,11 +228,11 @@ void DisplayWindowController::showToolsMenu(QWidget* button) {
     presentation_.reset();
     closePopover();
     if (!button) return;
-    // Until the tools entries arrive, the tools menu offers the console's navigation.
     auto* menu = new QMenu(button);
+    menu->setObjectName("toolsMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
     LanguageEnvironment::current().apply(menu);
-    addNavigation(menu);
+    fillMenu(menu, model_.tools());
     auto* item = dynamic_cast<StatusItemButton*>(button);
     if (item) item->setHighlighted(true);
     QPointer<StatusItemButton> highlighted = item;
@@ -257,6 +261,20 @@ void DisplayWindowController::addNavigation(QMenu* menu) {
             if (alive.lock()) openPage(tag);
         });
     }
+}
+
+void DisplayWindowController::installMarker(ScreenHost& host, const platform::Screens* screens) {
+    marker_ = std::make_unique<ScreenMarker>(host, scheduler_);
+    if (!screens) return;
+    model_.setMarker({
+        .hasScreen =
+            [screens](const DisplayWindow::Panel& panel) { return panel.screen(*screens).has_value(); },
+        .show =
+            [this, screens](const DisplayWindow::Panel& panel, const DisplayIdentity& identity,
+                            const std::string& original) {
+                if (auto screen = panel.screen(*screens)) marker_->show(*screen, identity, original);
+            },
+    });
 }
 
 void DisplayWindowController::quickActions() {

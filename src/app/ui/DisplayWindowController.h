@@ -17,6 +17,7 @@
 
 #include "app/console/DisplaySelection.h"
 #include "app/controller/ControllerParts.h"
+#include "app/desk/ScreenHost.h"
 #include "veluna/platform/Scheduler.h"
 
 class QMenu;
@@ -27,6 +28,7 @@ namespace veluna {
 class CompactDashboard;
 class ConsoleContent;
 class PaletteOverlay;
+class ScreenMarker;
 
 class DisplayWindowController final : public ConsoleWindow {
 public:
@@ -62,6 +64,10 @@ public:
     void publish(const State& state) override;
     void chooseFile(const std::string& title, const std::vector<std::string>& extensions,
                     std::function<void(std::optional<std::filesystem::path>)> completion) override;
+    // Shows identity markers on the screens through `host`; without it there is nothing to identify.
+    void installMarker(ScreenHost& host, const platform::Screens* screens);
+    ScreenMarker* marker() const { return marker_.get(); }
+    ConsoleContent* content() const { return content_; }
     void quickActions();
     void openPage(int tag);
 
@@ -98,6 +104,7 @@ private:
     double compactHeightLimit_ = 600;
     std::optional<QUuid> presentation_;
     bool restoring_ = false;
+    std::unique_ptr<ScreenMarker> marker_;
 };
 
 } // namespace veluna

@@ -76,37 +76,40 @@ ProductMark::ProductMark(bool compact, QWidget* parent) : QWidget(parent) {
 }
 
 ScreenArtwork::ScreenArtwork(const DisplayWindow::Panel& panel, int width, QWidget* parent)
-    : QWidget(parent), width_(width) {
+    : QWidget(parent) {
+    spec_.width = width;
     setPanel(panel);
 }
 
 void ScreenArtwork::setPanel(const DisplayWindow::Panel& panel) {
-    art_ = panel.identity.artwork;
-    aspect_ = artworkAspect(panel);
-    online_ = panel.connected;
+    spec_.art = panel.identity.artwork;
+    spec_.aspect = artworkAspect(panel);
+    spec_.laptop = panel.builtIn;
+    spec_.isVirtual = panel.isVirtual;
+    spec_.online = panel.connected;
     updateGeometry();
     update();
 }
 
+void ScreenArtwork::setPreviewScale(std::optional<double> scale) {
+    if (spec_.previewScale == scale) return;
+    spec_.previewScale = scale;
+    update();
+}
+
 QSize ScreenArtwork::sizeHint() const {
-    return {width_, int(width_ * 3 / 4)};
+    return spec_.size().toSize();
 }
 
 void ScreenArtwork::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    // The display's shape, fitted into the frame.
-    QSizeF room = size();
-    QSizeF shape(room.width(), room.width() / aspect_);
-    if (shape.height() > room.height()) shape = QSizeF(room.height() * aspect_, room.height());
-    QRectF r((room.width() - shape.width()) / 2, (room.height() - shape.height()) / 2, shape.width(),
-             shape.height());
-    QPainterPath clip;
-    clip.addRoundedRect(r, 3, 3);
-    p.setClipPath(clip);
-    p.translate(r.topLeft());
-    paintStudioWallpaper(p, art_, r.size());
-    if (!online_) p.fillRect(QRectF(QPointF(0, 0), r.size()), QColor(0, 0, 0, 150));
+    // The mock-up at its width, or smaller when the frame is short of room.
+    StudioDisplaySpec spec = spec_;
+    QSizeF natural = spec.size();
+    double fit = std::min({1.0, width() / natural.width(), height() / natural.height()});
+    spec.width *= fit;
+    QSizeF total = spec.size();
+    paintStudioDisplay(p, spec, QPointF((width() - total.width()) / 2, (height() - total.height()) / 2));
 }
 
 DisplayListLabel::DisplayListLabel(const DisplayWindow::Panel& panel, QWidget* parent) : QWidget(parent) {
@@ -124,6 +127,8 @@ DisplayListLabel::DisplayListLabel(const DisplayWindow::Panel& panel, QWidget* p
     title_->setFont(tf);
     subtitle_ = plainLabel({}, this);
     subtitle_->setObjectName("subtitle");
+    // A size reads left to right in every language ("2560 × 1440", never turned round).
+    subtitle_->setLayoutDirection(Qt::LeftToRight);
     subtitle_->setForegroundRole(QPalette::PlaceholderText);
     QFont sf = subtitle_->font();
     sf.setPointSizeF(sf.pointSizeF() * 0.85);
@@ -139,7 +144,8 @@ DisplayListLabel::DisplayListLabel(const DisplayWindow::Panel& panel, QWidget* p
 void DisplayListLabel::setPanel(const DisplayWindow::Panel& panel) {
     artwork_->setPanel(panel);
     title_->setText(QString::fromStdString(displayTitle(panel)));
-    subtitle_->setText(QString::fromStdString(displaySubtitle(panel)));
+    // A size kept left to right, so that right-to-left text does not turn "2560 × 1440" round.
+    subtitle_->setText(QChar(0x202A) + QString::fromStdString(displaySubtitle(panel)) + QChar(0x202C));
 }
 
 SectionTitle::SectionTitle(const std::string& title, const std::string& icon, QWidget* parent)
@@ -246,7 +252,13 @@ void identityActions(QMenu* menu, DisplaySelection& model, const DisplayWindow::
     QAction* edit = menu->addAction(menuText(L("编辑显示器标识…")));
     edit->setEnabled(!model.confirmation());
     // A copy: the model's panels may be replaced before the entry is chosen.
+    edit->setIcon(symbolIcon("paintpalette", menu->palette().color(QPalette::WindowText)));
     QObject::connect(edit, &QAction::triggered, menu, [&model, panel] { model.edit(panel); });
+    if (!model.canIdentify(panel)) return;
+    QAction* identify = menu->addAction(menuText(L("识别显示器")));
+    identify->setIcon(symbolIcon("scope", menu->palette().color(QPalette::WindowText)));
+    QObject::connect(identify, &QAction::triggered, menu,
+                     [&model, panel] { model.identify(panel, panel.identity, displayTitle(panel)); });
 }
 
 } // namespace veluna

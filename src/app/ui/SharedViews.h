@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/console/DisplaySelection.h"
+#include "app/ui/console/StudioDisplay.h"
 
 class QMenu;
 class QPainter;
@@ -26,21 +27,19 @@ public:
     explicit ProductMark(bool compact, QWidget* parent = nullptr);
 };
 
-// A display's artwork in a rounded frame of the display's shape (dimmed when it is off).
+// A display's mock-up with its artwork, built from its snapshot (dimmed when it is off).
 class ScreenArtwork : public QWidget {
 public:
     ScreenArtwork(const DisplayWindow::Panel& panel, int width, QWidget* parent = nullptr);
     void setPanel(const DisplayWindow::Panel& panel);
+    void setPreviewScale(std::optional<double> scale);
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    DisplayArt art_ = DisplayArt::silk;
-    double aspect_ = 1;
-    bool online_ = true;
-    int width_;
+    StudioDisplaySpec spec_;
 };
 
 class DisplayListLabel : public QWidget {

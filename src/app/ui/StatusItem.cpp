@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSystemTrayIcon>
 
 #include "app/ui/MenuMarkImage.h"
 #include "engine/model/AppLanguage.h"
@@ -90,6 +91,20 @@ void StatusItem::createStatusItem() {
         if (handlers_.click) handlers_.click(routeStatusClick(click), button_);
     };
     if (handlers_.placeItem) handlers_.placeItem(button_);
+    // Where the desktop has a system tray, the item shows there too; its clicks route as the desk
+    // item's do, and what opens is anchored to the desk item, the complete one.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_ = new QSystemTrayIcon(button_);
+        QObject::connect(tray_, &QSystemTrayIcon::activated, button_,
+                         [this](QSystemTrayIcon::ActivationReason why) {
+                             if (!handlers_.click) return;
+                             if (why == QSystemTrayIcon::Trigger)
+                                 handlers_.click(StatusClickTarget::popover, button_);
+                             if (why == QSystemTrayIcon::Context)
+                                 handlers_.click(StatusClickTarget::toolsMenu, button_);
+                         });
+        tray_->show();
+    }
 }
 
 void StatusItem::updateStatusItem(const std::vector<DisplayWindow::Panel>& panels) {
@@ -97,11 +112,15 @@ void StatusItem::updateStatusItem(const std::vector<DisplayWindow::Panel>& panel
     MenuBarDesign design = handlers_.design ? handlers_.design() : MenuBarDesign{};
     if (drawnMark_ != design.mark) {
         button_->setMark(menuMarkImage(design.mark, button_->devicePixelRatioF()));
+        if (tray_)
+            tray_->setIcon(QIcon(QPixmap::fromImage(
+                tinted(menuMarkImage(design.mark, 2), button_->palette().color(QPalette::WindowText)))));
         drawnMark_ = design.mark;
     }
     StatusItemLook look = statusItemLook(design, panels);
     button_->setTitle(QString::fromStdString(look.title));
     button_->setToolTip(plainToolTip(look.toolTip));
+    if (tray_) tray_->setToolTip(plainToolTip(look.toolTip));
     button_->setAccessibleName(QString::fromStdString(look.accessibilityLabel));
     button_->setAccessibleDescription(QString::fromStdString(look.description));
 }

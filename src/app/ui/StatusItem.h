@@ -13,6 +13,7 @@
 #include "app/ui/StatusItemModel.h"
 
 class QMenu;
+class QSystemTrayIcon;
 #include <QMenuBar>
 
 namespace veluna {
@@ -68,6 +69,7 @@ private:
 
     Handlers handlers_;
     QPointer<StatusItemButton> button_;
+    QPointer<QSystemTrayIcon> tray_; // none: the desktop has no system tray
     QPointer<QMenuBar> menuBar_;
     std::optional<MenuMark> drawnMark_;
 };

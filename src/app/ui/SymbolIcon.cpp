@@ -32,7 +32,15 @@ const std::vector<std::pair<std::string_view, char32_t>>& symbolTable() {
         {"pip", 0xE8AA},                                          // picture_in_picture
         {"rectangle.3.group", 0xE8F1},                            // view_quilt
         {"viewfinder", 0xE3B4},                                   // center_focus_strong
+        {"plus.rectangle.on.rectangle", 0xE05C},                  // add_to_queue
+        {"circle.lefthalf.filled", 0xE3AB},                       // brightness_6
+        {"paintpalette", 0xE40A},                                 // palette
+        {"arrow.down.circle", 0xE8D7},                            // system_update_alt
+        {"safari", 0xE87A},                                       // explore
+        {"scope", 0xE1B3},                                        // gps_fixed
         {"checkmark", 0xE5CA},                                    // check
+        {"arrow.right.circle.fill", 0xE038},                      // play_circle_filled
+        {"info.circle", 0xE88F},                                  // info_outline
         {"arrow.up.left.and.down.right.magnifyingglass", 0xE56B}, // zoom_out_map
         {"arrow.left", 0xE5C4},                                   // arrow_back
         {"arrow.right", 0xE5C8},                                  // arrow_forward

@@ -19,6 +19,7 @@
 
 #include "app/console/DisplaySelection.h"
 #include "app/pages/MetricText.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
@@ -88,6 +89,7 @@ class PaletteRow : public QAbstractButton {
 public:
     PaletteRow(QuickPalette* owner, QWidget* parent) : QAbstractButton(parent), owner_(owner) {
         setFixedHeight(40);
+        PressFeedback::install(this, 0.99);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
         row->setSpacing(12);

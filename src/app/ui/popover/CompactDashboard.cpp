@@ -13,9 +13,11 @@
 #include <QVBoxLayout>
 
 #include "app/pages/MetricText.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
+#include "app/ui/console/WorkspaceMenu.h"
 #include "app/ui/popover/ArrangementPreview.h"
 #include "app/ui/popover/CompactModePicker.h"
 #include "app/ui/popover/ConfirmationBar.h"
@@ -68,6 +70,7 @@ public:
         row->setSpacing(8);
         button_ = new TileButton(this);
         button_->setObjectName("tileButton");
+        PressFeedback::install(button_, 0.975);
         auto* label = new QHBoxLayout(button_);
         label->setContentsMargins(0, 3, 0, 3);
         label->setSpacing(9);
@@ -201,7 +204,7 @@ private:
 };
 
 CompactDashboard::CompactDashboard(DisplaySelection& model, HeightReport onContentHeightChange,
-                                   std::function<void(QWidget*)> toolsMenu, QWidget* parent)
+                                   QWidget* parent)
     : QWidget(parent), model_(model), onContentHeightChange_(std::move(onContentHeightChange)) {
     setObjectName("compact");
     auto* body = new QVBoxLayout(this);
@@ -219,24 +222,27 @@ CompactDashboard::CompactDashboard(DisplaySelection& model, HeightReport onConte
     buttons->addWidget(new ProductMark(true, header_));
     buttons->addStretch(1);
     language_ = new LanguageMenu(header_);
+    RowHighlight::install(language_);
     buttons->addWidget(language_);
     scenes_ = iconButton(header_, "scenesMenu", QSize(28, 28));
     scenes_->setPopupMode(QToolButton::InstantPopup);
     scenes_->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0; }");
     auto* sceneMenu = new QMenu(scenes_);
     scenes_->setMenu(sceneMenu);
+    RowHighlight::install(scenes_);
     QObject::connect(sceneMenu, &QMenu::aboutToShow, this,
-                     [this, sceneMenu] { fillSceneMenu(sceneMenu, model_); });
+                     [this, sceneMenu] { fillMenu(sceneMenu, model_.sceneCommands()); });
     buttons->addWidget(scenes_);
     refresh_ = iconButton(header_, "refreshDisplays", QSize(28, 28));
+    PressFeedback::install(refresh_, 0.9);
+    RowHighlight::install(refresh_);
     QObject::connect(refresh_, &QToolButton::clicked, this,
                      [this] { model_.send(WorkspaceAction{WorkspaceAction::Refresh{}}); });
     buttons->addWidget(refresh_);
-    tools_ = iconButton(header_, "toolsMenu", QSize(28, 28));
-    tools_->setVisible(bool(toolsMenu));
-    QObject::connect(tools_, &QToolButton::clicked, this, [this, toolsMenu] {
-        if (toolsMenu) toolsMenu(tools_);
-    });
+    tools_ = new WorkspaceMenu(model_, true, header_);
+    tools_->setObjectName("toolsMenu");
+    tools_->setFixedSize(28, 28);
+    RowHighlight::install(tools_);
     buttons->addWidget(tools_);
     auto* rule = divider(header_, Qt::Vertical);
     rule->setFixedHeight(15);
@@ -247,6 +253,7 @@ CompactDashboard::CompactDashboard(DisplaySelection& model, HeightReport onConte
     open_ = iconButton(header_, "openConsole", QSize(27, 25));
     open_->setIconSize(QSize(14, 14));
     open_->setAutoRaise(false);
+    PressFeedback::install(open_, 0.975);
     QObject::connect(open_, &QToolButton::clicked, this,
                      [this] { model_.send(WorkspaceAction{WorkspaceAction::Show{}}); });
     buttons->addWidget(open_);
@@ -294,6 +301,7 @@ CompactDashboard::CompactDashboard(DisplaySelection& model, HeightReport onConte
     fine_->setObjectName("fineAdjustments");
     fine_->setAutoRaise(true);
     fine_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    PressFeedback::install(fine_, 0.975);
     QObject::connect(fine_, &QToolButton::clicked, this, [this] {
         model_.setPage(ConsolePage::arrangement);
         model_.send(WorkspaceAction{WorkspaceAction::Show{}});
@@ -366,7 +374,7 @@ void CompactDashboard::refresh() {
     setHelp(scenes_, L("光线场景"));
     refresh_->setIcon(symbolIcon("arrow.clockwise", ink));
     setHelp(refresh_, L("刷新显示器"));
-    tools_->setIcon(symbolIcon("ellipsis.circle", ink));
+    tools_->refresh();
     open_->setIcon(symbolIcon("arrow.up.left.and.arrow.down.right", ink, 14));
     setHelp(open_, L("打开控制台"));
     confirmation_->setVisible(model_.confirmation().has_value());

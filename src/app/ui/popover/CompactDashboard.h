@@ -27,14 +27,13 @@ class CompactTile;
 class ConfirmationBar;
 class LanguageMenu;
 class Notice;
+class WorkspaceMenu;
 
 class CompactDashboard : public QWidget {
 public:
     static constexpr int kWidth = 370;
     using HeightReport = std::function<void(double)>;
-    // `toolsMenu` opens the tools menu under the given button.
-    CompactDashboard(DisplaySelection& model, HeightReport onContentHeightChange,
-                     std::function<void(QWidget*)> toolsMenu = {}, QWidget* parent = nullptr);
+    CompactDashboard(DisplaySelection& model, HeightReport onContentHeightChange, QWidget* parent = nullptr);
     void refresh();
 
     // The tile row's button of a display (tests click it).
@@ -58,7 +57,7 @@ private:
     LanguageMenu* language_;
     QToolButton* scenes_;
     QToolButton* refresh_;
-    QToolButton* tools_;
+    WorkspaceMenu* tools_;
     QToolButton* open_;
     ConfirmationBar* confirmation_;
     QScrollArea* scroll_;

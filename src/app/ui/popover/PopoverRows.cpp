@@ -4,12 +4,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QToolButton>
 
 #include "app/ui/SharedViews.h"
-#include "app/ui/StatusItem.h"
-#include "app/ui/SymbolIcon.h"
+#include "app/ui/console/DisplayPowerToggle.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -26,22 +23,9 @@ std::string levelsText(const DisplayWindow::Panel& panel) {
 } // namespace
 
 PanelRow makePowerToggle(DisplaySelection& model, const DisplayWindow::Panel& panel, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName("powerToggle");
-    button->setAutoRaise(true);
-    DisplaySelection* m = &model;
-    auto current = std::make_shared<DisplayWindow::Panel>(panel);
-    QObject::connect(button, &QToolButton::clicked, button, [m, current] {
-        PhysicalDisplay display = current->display;
-        m->send(display, DisplayAction{DisplayAction::Power{!current->connected}});
-    });
-    auto update = [button, current](const DisplayWindow::Panel& p) {
-        *current = p;
-        button->setIcon(symbolIcon("power", button->palette().color(QPalette::ButtonText)));
-        button->setVisible(p.canTogglePower);
-    };
-    update(panel);
-    return {button, update};
+    auto* toggle = new DisplayPowerToggle(model, panel, parent);
+    toggle->setObjectName("powerToggle");
+    return {toggle, [toggle](const DisplayWindow::Panel& p) { toggle->setPanel(p); }};
 }
 
 PanelRow makeDisplayControls(DisplaySelection&, const DisplayWindow::Panel& panel, QWidget* parent) {
@@ -66,17 +50,6 @@ ModelRow makeGroupBrightness(DisplaySelection& model, QWidget* parent) {
     };
     update();
     return {label, update};
-}
-
-void fillSceneMenu(QMenu* menu, DisplaySelection& model) {
-    menu->clear();
-    DisplaySelection* m = &model;
-    for (const auto& scene : model.scenes()) {
-        QAction* action = menu->addAction(menuText(scene.name));
-        action->setEnabled(model.canApply(scene));
-        QObject::connect(action, &QAction::triggered, menu, [m, scene] { m->applyScene(scene, false); });
-    }
-    if (menu->isEmpty()) menu->addAction(menuText(L("光线场景")))->setEnabled(false);
 }
 
 } // namespace veluna

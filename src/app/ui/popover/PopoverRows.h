@@ -1,16 +1,13 @@
 #pragma once
 // The one place where the popover makes the rows that other parts of the console provide: a
-// tile's power toggle and level controls, the group brightness row, the scenes menu's entries and
-// the tools menu button. Each row is a widget with the call that brings it up to date on a publish.
+// tile's power toggle and level controls and the group brightness row. Each row is a widget with
+// the call that brings it up to date on a publish.
 
 #include <functional>
 
 #include <QWidget>
 
 #include "app/console/DisplaySelection.h"
-
-class QMenu;
-class QToolButton;
 
 namespace veluna {
 
@@ -30,7 +27,5 @@ PanelRow makePowerToggle(DisplaySelection& model, const DisplayWindow::Panel& pa
 PanelRow makeDisplayControls(DisplaySelection& model, const DisplayWindow::Panel& panel, QWidget* parent);
 // One brightness for all displays that have one.
 ModelRow makeGroupBrightness(DisplaySelection& model, QWidget* parent);
-// The lighting-scene entries of the header's scenes menu.
-void fillSceneMenu(QMenu* menu, DisplaySelection& model);
 
 } // namespace veluna

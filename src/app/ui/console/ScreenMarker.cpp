@@ -1,0 +1,132 @@
+#include "app/ui/console/ScreenMarker.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "app/ui/LanguageEnvironment.h"
+#include "app/ui/SharedViews.h"
+#include "app/ui/StudioWallpaper.h"
+
+namespace veluna {
+
+namespace {
+class Thumbnail : public QWidget {
+public:
+    Thumbnail(DisplayArt art, QWidget* parent) : QWidget(parent), art_(art) { setFixedSize(100, 62); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 8, 8);
+        p.setClipPath(clip);
+        paintStudioWallpaper(p, art_, size());
+    }
+
+private:
+    DisplayArt art_;
+};
+
+// The label's card: the window's material behind a rounded outline.
+class MarkerCard : public QWidget {
+public:
+    MarkerCard() { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 22, 22);
+        QColor fill = palette().color(QPalette::Window);
+        fill.setAlphaF(0.94f);
+        p.fillPath(path, fill);
+    }
+};
+
+// A single line that keeps both ends of a long name.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), full_(text) {
+        setTextFormat(Qt::PlainText);
+        setMinimumWidth(1);
+        setText(text);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, width()));
+    }
+
+private:
+    QString full_;
+};
+} // namespace
+
+ScreenMarker::ScreenMarker(ScreenHost& host, Scheduler& scheduler) : host_(host), scheduler_(scheduler) {}
+
+ScreenMarker::~ScreenMarker() {
+    alive_.reset();
+    dismiss();
+}
+
+void ScreenMarker::dismiss() {
+    if (!current_) return;
+    QWidget* marker = current_;
+    current_ = nullptr;
+    host_.close(marker);
+    delete marker;
+}
+
+void ScreenMarker::show(const platform::Screen& screen, const DisplayIdentity& identity,
+                        const std::string& original) {
+    dismiss();
+    auto* card = new MarkerCard;
+    card->setObjectName("screenMarker");
+    LanguageEnvironment::current().apply(card);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(20, 20, 20, 20);
+    row->setSpacing(16);
+    row->addWidget(new Thumbnail(identity.artwork, card));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    const std::string& name = identity.nickname.empty() ? original : identity.nickname;
+    auto* title = new ElidedLabel(QString::fromStdString(name), card);
+    title->setObjectName("markerName");
+    QFont tf = title->font();
+    tf.setPixelSize(24);
+    tf.setWeight(QFont::DemiBold);
+    title->setFont(tf);
+    column->addWidget(title);
+    auto* art = plainLabel(label(identity.artwork), card);
+    art->setForegroundRole(QPalette::PlaceholderText);
+    QFont af = art->font();
+    af.setWeight(QFont::DemiBold);
+    art->setFont(af);
+    column->addWidget(art);
+    row->addLayout(column, 1);
+    card->setFixedWidth(int(kWidth));
+    card->adjustSize();
+
+    const auto& visible = screen.visibleFrame;
+    platform::Rect frame{visible.x + visible.width / 2 - kWidth / 2, visible.y + kTopInset, kWidth,
+                         double(card->sizeHint().height())};
+    current_ = card;
+    host_.show(card, screen.screenNumber.value_or(0), frame);
+    card->show();
+    host_.raise(card);
+    QPointer<QWidget> shown = card;
+    std::weak_ptr<int> alive = alive_;
+    // A marker replaced in the meantime is left alone: the newest one always gets its two seconds.
+    scheduler_.after(seconds(2), [this, alive, shown] {
+        if (!alive.lock() || !shown || current_ != shown) return;
+        dismiss();
+    });
+}
+
+} // namespace veluna
