@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QVariantAnimation>
 
+#include "app/ui/Interaction.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/StatusItem.h"
 #include "engine/model/AppLanguage.h"
@@ -19,11 +21,32 @@ const QColor kOrange(0xFF, 0x95, 0x00);
 
 class CountdownRing : public QWidget {
 public:
-    explicit CountdownRing(QWidget* parent) : QWidget(parent) {
+    explicit CountdownRing(QWidget* parent) : QWidget(parent), animation_(new QVariantAnimation(this)) {
         setObjectName("countdownRing");
         setFixedSize(kRing, kRing);
+        animation_->setDuration(320);
+        animation_->setEasingCurve(QEasingCurve::Linear);
+        QObject::connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            shown_ = value.toDouble();
+            update();
+        });
     }
     std::int64_t seconds = 0;
+
+    // Each new count moves the ring over 0.32 s, or at once under Reduce Motion.
+    void setSeconds(std::int64_t value) {
+        seconds = value;
+        double target = countdownFraction(value);
+        animation_->stop();
+        if (reduceMotion() || !isVisible()) {
+            shown_ = target;
+            update();
+            return;
+        }
+        animation_->setStartValue(shown_);
+        animation_->setEndValue(target);
+        animation_->start();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -36,7 +59,7 @@ protected:
         p.drawEllipse(r);
         // From twelve o'clock, clockwise (Qt's angles run counter-clockwise in 1/16 degrees).
         p.setPen(QPen(kOrange, 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(r, 90 * 16, -int(std::lround(countdownFraction(seconds) * 360 * 16)));
+        p.drawArc(r, 90 * 16, -int(std::lround(shown_ * 360 * 16)));
         QFont f = font();
         f.setBold(true);
         f.setPixelSize(11);
@@ -44,6 +67,10 @@ protected:
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(rect(), Qt::AlignCenter, QString::number(seconds));
     }
+
+private:
+    QVariantAnimation* animation_;
+    double shown_ = 0;
 };
 } // namespace
 
@@ -103,8 +130,7 @@ ConfirmationBar::ConfirmationBar(DisplaySelection& model, bool compact, QWidget*
 }
 
 void ConfirmationBar::setConfirmation(const DisplayWindow::ModeConfirmation& confirmation) {
-    static_cast<CountdownRing*>(ring_)->seconds = confirmation.seconds;
-    ring_->update();
+    static_cast<CountdownRing*>(ring_)->setSeconds(confirmation.seconds);
     question_->setText(
         QString::fromStdString(L("保留新模式？%@ 秒后恢复", std::to_string(confirmation.seconds))));
     name_->setText(QString::fromStdString(confirmation.name));
