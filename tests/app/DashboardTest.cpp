@@ -18,6 +18,7 @@
 namespace veluna {
 namespace {
 
+using test::mode;
 using test::panel;
 
 class English : public ::testing::Test {
@@ -25,16 +26,6 @@ protected:
     void SetUp() override { AppLanguage::shared().select("en-US"); }
     void TearDown() override { AppLanguage::shared().select(""); }
 };
-
-platform::DisplayMode mode(std::int64_t w, std::int64_t h, std::int64_t pw, std::int64_t ph, double rate) {
-    platform::DisplayMode m;
-    m.width = w;
-    m.height = h;
-    m.pixelWidth = pw;
-    m.pixelHeight = ph;
-    m.refreshRate = rate;
-    return m;
-}
 
 using HeaderMetricsTest = English;
 

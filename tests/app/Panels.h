@@ -7,6 +7,17 @@
 
 namespace veluna::test {
 
+inline platform::DisplayMode mode(std::int64_t w, std::int64_t h, std::int64_t pw, std::int64_t ph,
+                                  double rate) {
+    platform::DisplayMode m;
+    m.width = w;
+    m.height = h;
+    m.pixelWidth = pw;
+    m.pixelHeight = ph;
+    m.refreshRate = rate;
+    return m;
+}
+
 inline DisplayWindow::Panel panel(const std::string& uuid, const std::string& name, bool main = false) {
     DisplayWindow::Panel p;
     p.display.uuid = uuid;

@@ -7,17 +7,13 @@
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/console/ConsoleContent.h"
 #include "engine/model/AppLanguage.h"
+#include "pictures/PictureLooks.h"
 #include "support/ApplicationRig.h"
 
 namespace veluna::test {
 QStringList& pictureWarnings();
 
 namespace {
-
-struct Look {
-    const char* language;
-    bool dark;
-};
 
 class ConsolePictures : public ::testing::TestWithParam<Look> {};
 
@@ -56,14 +52,7 @@ TEST_P(ConsolePictures, TheDashboardRendersWithoutWarnings) {
     QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, ConsolePictures,
-                         ::testing::Values(Look{"en-US", false}, Look{"en-US", true}, Look{"zh-Hans", false},
-                                           Look{"zh-Hans", true}, Look{"ar", false}, Look{"ar", true}),
-                         [](const auto& info) {
-                             std::string name = info.param.language;
-                             std::erase(name, '-');
-                             return name + (info.param.dark ? "Dark" : "Light");
-                         });
+INSTANTIATE_TEST_SUITE_P(Looks, ConsolePictures, everyLook(), lookName);
 
 } // namespace
 } // namespace veluna::test

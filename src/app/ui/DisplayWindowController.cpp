@@ -6,16 +6,16 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QScreen>
-#include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "app/ui/ConsoleViews.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/console/ConsoleContent.h"
 #include "app/ui/console/ScreenMarker.h"
 #include "app/ui/console/WorkspaceMenu.h"
+#include "app/ui/palette/QuickPalette.h"
+#include "app/ui/popover/CompactDashboard.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -68,6 +68,13 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
     layout->setContentsMargins(0, 0, 0, 0);
     content_ = new ConsoleContent(model_, window_);
     layout->addWidget(content_);
+    // A mode entry preselects its mode on the Display Modes page.
+    palette_ = new PaletteOverlay(
+        model_,
+        [this] {
+            return quickActionCommands(model_, [this](const FavoriteMode& mode) { content_->choose(mode); });
+        },
+        window_);
     window_->setMinimumSize(minimumContentSize);
     window_->resize(contentSize);
     LanguageEnvironment::current().apply(window_);
@@ -94,15 +101,14 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
     popover_->setObjectName("popover");
     auto* popoverLayout = new QVBoxLayout(popover_);
     popoverLayout->setContentsMargins(0, 0, 0, 0);
-    popoverScroll_ = new QScrollArea(popover_);
-    popoverScroll_->setFrameShape(QFrame::NoFrame);
-    popoverScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    popoverScroll_->setWidgetResizable(true);
-    compact_ = new CompactContent(model_, [this, alive](double height) {
-        if (alive.lock()) compactHeightReported(height);
-    });
-    popoverScroll_->setWidget(compact_);
-    popoverLayout->addWidget(popoverScroll_);
+    // The dashboard scrolls its own list under a fixed header.
+    compact_ = new CompactDashboard(
+        model_,
+        [this, alive](double height) {
+            if (alive.lock()) compactHeightReported(height);
+        },
+        popover_);
+    popoverLayout->addWidget(compact_);
     LanguageEnvironment::current().apply(popover_);
     popover->closing = [this, alive] {
         if (alive.lock()) popoverWillClose();

@@ -21,13 +21,13 @@
 #include "veluna/platform/Scheduler.h"
 
 class QMenu;
-class QScrollArea;
 class QSettings;
 
 namespace veluna {
 
-class CompactContent;
+class CompactDashboard;
 class ConsoleContent;
+class PaletteOverlay;
 class ScreenMarker;
 
 class DisplayWindowController final : public ConsoleWindow {
@@ -98,8 +98,8 @@ private:
     QWidget* window_ = nullptr;
     ConsoleContent* content_ = nullptr;
     QWidget* popover_ = nullptr;
-    QScrollArea* popoverScroll_ = nullptr;
-    CompactContent* compact_ = nullptr;
+    CompactDashboard* compact_ = nullptr;
+    PaletteOverlay* palette_ = nullptr;
     std::optional<double> compactContentHeight_;
     double compactHeightLimit_ = 600;
     std::optional<QUuid> presentation_;

@@ -1,0 +1,396 @@
+#include "app/ui/palette/QuickPalette.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/console/DisplaySelection.h"
+#include "app/pages/MetricText.h"
+#include "app/ui/Interaction.h"
+#include "app/ui/SharedViews.h"
+#include "app/ui/StatusItem.h"
+#include "app/ui/SymbolIcon.h"
+#include "engine/model/AppLanguage.h"
+
+namespace veluna {
+
+namespace {
+QLabel* glyph(const char* symbol, const QColor& color, int size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(symbolIcon(symbol, color, size).pixmap(size, size));
+    return label;
+}
+
+QFrame* rule(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+} // namespace
+
+CommandField::CommandField(QWidget* parent) : QLineEdit(parent) {
+    setObjectName("commandField");
+    setFrame(false);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setStyleSheet("QLineEdit { background: transparent; }");
+    QFont f = font();
+    f.setPixelSize(17);
+    setFont(f);
+    setFixedHeight(25);
+    setPlaceholderText(QString::fromStdString(L("搜索操作、显示器或分辨率")));
+    setAccessibleName(QString::fromStdString(L("搜索快速操作")));
+}
+
+void CommandField::inputMethodEvent(QInputMethodEvent* event) {
+    composing_ = !event->preeditString().isEmpty();
+    QLineEdit::inputMethodEvent(event);
+}
+
+void CommandField::keyPressEvent(QKeyEvent* event) {
+    if (!composing_) {
+        switch (event->key()) {
+        case Qt::Key_Up:
+            if (move) move(-1);
+            return;
+        case Qt::Key_Down:
+            if (move) move(1);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (submit) submit();
+            return;
+        case Qt::Key_Escape:
+            if (close) close();
+            return;
+        default:
+            break;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+// One command: a click runs it; the pointer over it only shows the hover fill.
+class PaletteRow : public QAbstractButton {
+public:
+    PaletteRow(QuickPalette* owner, QWidget* parent) : QAbstractButton(parent), owner_(owner) {
+        setFixedHeight(40);
+        PressFeedback::install(this, 0.99);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 0, 12, 0);
+        row->setSpacing(12);
+        icon_ = new QLabel(this);
+        icon_->setFixedWidth(22);
+        icon_->setAlignment(Qt::AlignCenter);
+        title_ = plainLabel({}, this);
+        title_->setObjectName("rowTitle");
+        detail_ = plainLabel({}, this);
+        detail_->setObjectName("rowDetail");
+        detail_->setForegroundRole(QPalette::PlaceholderText);
+        ret_ = new QLabel(this);
+        row->addWidget(icon_);
+        row->addWidget(title_, 1);
+        row->addWidget(detail_);
+        row->addWidget(ret_);
+        QObject::connect(this, &QAbstractButton::clicked, this, [this] {
+            // The item is copied: running it may rebuild the rows.
+            auto perform = item_.perform;
+            if (perform) perform();
+        });
+    }
+
+    void setItem(const QuickItem& item, bool selected) {
+        item_ = item;
+        selected_ = selected;
+        setObjectName(QString::fromStdString("row-" + item.id));
+        QColor accent = palette().color(QPalette::Highlight);
+        icon_->setPixmap(symbolIcon(item.icon, accent, 18).pixmap(18, 18));
+        QString title = QString::fromStdString(isolateMetrics(item.title));
+        title_->setText(QFontMetrics(title_->font()).elidedText(title, Qt::ElideMiddle, 330));
+        detail_->setText(QString::fromStdString(item.detail));
+        QColor ink = palette().color(QPalette::PlaceholderText);
+        if (!selected) ink.setAlpha(0);
+        ret_->setPixmap(symbolIcon("return", ink, 16).pixmap(16, 16));
+        setAccessibleName(QString::fromStdString(item.title));
+        update();
+    }
+    const std::string& id() const { return item_.id; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 9, 9);
+        if (owner_->hovered_ == item_.id) {
+            QColor hover = palette().color(QPalette::WindowText);
+            hover.setAlphaF(0.05);
+            p.fillPath(shape, hover);
+        }
+        if (selected_) {
+            QColor fill = palette().color(QPalette::Highlight);
+            fill.setAlphaF(0.13);
+            p.fillPath(shape, fill);
+        }
+    }
+    void enterEvent(QEnterEvent*) override {
+        owner_->hovered_ = item_.id;
+        update();
+    }
+    void leaveEvent(QEvent*) override {
+        if (owner_->hovered_ == item_.id) owner_->hovered_.reset();
+        update();
+    }
+
+private:
+    QuickPalette* owner_;
+    QuickItem item_;
+    bool selected_ = false;
+    QLabel* icon_;
+    QLabel* title_;
+    QLabel* detail_;
+    QLabel* ret_;
+};
+
+QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget* parent)
+    : QWidget(parent), catalogue_(std::move(items)), close_(std::move(close)) {
+    setObjectName("quickPalette");
+    setFixedWidth(kWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(17, 17, 17, 17);
+    header->setSpacing(12);
+    header->addWidget(glyph("magnifyingglass", palette().color(QPalette::PlaceholderText), 22, this));
+    field_ = new CommandField(this);
+    header->addWidget(field_, 1);
+    esc_ = new QToolButton(this);
+    esc_->setObjectName("closePalette");
+    esc_->setText("esc");
+    esc_->setAccessibleName(QString::fromStdString(L("关闭快速操作")));
+    header->addWidget(esc_);
+    column->addLayout(header);
+    column->addWidget(rule(this));
+
+    list_ = new QStackedWidget(this);
+    list_->setFixedHeight(308);
+    scroll_ = new QScrollArea(list_);
+    scroll_->setObjectName("paletteList");
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rowsHost_ = new QWidget;
+    rowsLayout_ = new QVBoxLayout(rowsHost_);
+    rowsLayout_->setContentsMargins(8, 8, 8, 8);
+    rowsLayout_->setSpacing(2);
+    rowsLayout_->addStretch(1);
+    scroll_->setWidget(rowsHost_);
+    list_->addWidget(scroll_);
+    auto* empty = new QWidget(list_);
+    empty->setObjectName("paletteEmpty");
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addStretch(1);
+    auto* emptyIcon = glyph("magnifyingglass", palette().color(QPalette::PlaceholderText), 32, empty);
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyIcon);
+    emptyTitle_ = plainLabel({}, empty);
+    emptyTitle_->setObjectName("emptyTitle");
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    QFont ef = emptyTitle_->font();
+    ef.setBold(true);
+    ef.setPixelSize(17);
+    emptyTitle_->setFont(ef);
+    emptyDetail_ = plainLabel({}, empty);
+    emptyDetail_->setObjectName("emptyDetail");
+    emptyDetail_->setAlignment(Qt::AlignCenter);
+    emptyDetail_->setForegroundRole(QPalette::PlaceholderText);
+    emptyColumn->addWidget(emptyTitle_);
+    emptyColumn->addWidget(emptyDetail_);
+    emptyColumn->addStretch(1);
+    list_->addWidget(empty);
+    column->addWidget(list_);
+    column->addWidget(rule(this));
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(18, 11, 18, 11);
+    footer->setSpacing(12);
+    count_ = plainLabel({}, this);
+    count_->setObjectName("paletteCount");
+    selectHint_ = plainLabel({}, this);
+    runHint_ = plainLabel({}, this);
+    QColor ink = palette().color(QPalette::PlaceholderText);
+    for (auto* label : {count_, selectHint_, runHint_})
+        label->setForegroundRole(QPalette::PlaceholderText);
+    footer->addWidget(count_);
+    footer->addStretch(1);
+    footer->addWidget(glyph("arrow.up.arrow.down", ink, 14, this));
+    footer->addWidget(selectHint_);
+    footer->addWidget(glyph("return", ink, 14, this));
+    footer->addWidget(runHint_);
+    column->addLayout(footer);
+
+    QObject::connect(field_, &QLineEdit::textChanged, this, [this](const QString& text) { setQuery(text); });
+    field_->move = [this](int step) { select(steppedIndex(index_, step, int(matches_.size()))); };
+    field_->submit = [this] { run(); };
+    field_->close = [this] {
+        if (close_) close_();
+    };
+    QObject::connect(esc_, &QToolButton::clicked, this, [this] {
+        if (close_) close_();
+    });
+    reset();
+}
+
+void QuickPalette::reset() {
+    field_->blockSignals(true);
+    field_->clear();
+    field_->blockSignals(false);
+    query_.clear();
+    index_ = 0;
+    hovered_.reset();
+    emptyTitle_->setText(QString::fromStdString(L("没有匹配的操作")));
+    emptyDetail_->setText(QString::fromStdString(L("试试输入亮度、场景名称或分辨率。")));
+    selectHint_->setText(QString::fromStdString(L("选择")));
+    runHint_->setText(QString::fromStdString(L("执行")));
+    field_->setPlaceholderText(QString::fromStdString(L("搜索操作、显示器或分辨率")));
+    esc_->setAccessibleName(QString::fromStdString(L("关闭快速操作")));
+    matches_.clear();
+    reload();
+}
+
+void QuickPalette::reload() {
+    items_ = catalogue_ ? catalogue_() : std::vector<QuickItem>{};
+    rematch();
+}
+
+void QuickPalette::setQuery(const QString& query) {
+    query_ = query.toStdString();
+    index_ = 0;
+    rematch();
+}
+
+void QuickPalette::rematch() {
+    auto found = paletteMatches(items_, query_);
+    bool same = found.size() == matches_.size();
+    for (std::size_t i = 0; same && i < found.size(); ++i)
+        same = found[i].id == matches_[i].id;
+    matches_ = std::move(found);
+    if (!same) {
+        // A new set of matches starts at its first row, scrolled to the top.
+        index_ = 0;
+        for (auto* row : rows_)
+            row->deleteLater();
+        rows_.clear();
+        for (std::size_t i = 0; i < matches_.size(); ++i) {
+            auto* row = new PaletteRow(this, rowsHost_);
+            rowsLayout_->insertWidget(int(i), row);
+            rows_.push_back(row);
+        }
+        scroll_->verticalScrollBar()->setValue(0);
+    }
+    refreshRows();
+}
+
+void QuickPalette::refreshRows() {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rows_[i]->setItem(matches_[i], int(i) == index_);
+    list_->setCurrentIndex(matches_.empty() ? 1 : 0);
+    count_->setText(QString::fromStdString(L("%@ 项操作", std::to_string(matches_.size()))));
+}
+
+void QuickPalette::select(int index) {
+    if (matches_.empty()) return;
+    index_ = index;
+    refreshRows();
+    if (index_ >= 0 && std::size_t(index_) < rows_.size())
+        scroll_->ensureWidgetVisible(rows_[std::size_t(index_)], 0, 0);
+}
+
+void QuickPalette::run() {
+    if (index_ < 0 || std::size_t(index_) >= matches_.size()) return;
+    auto perform = matches_[std::size_t(index_)].perform;
+    if (perform) perform();
+}
+
+QWidget* QuickPalette::row(const std::string& id) const {
+    for (auto* row : rows_)
+        if (row->id() == id) return row;
+    return nullptr;
+}
+
+void QuickPalette::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    p.fillPath(shape, palette().color(QPalette::Window));
+    QColor edge = palette().color(QPalette::Mid);
+    edge.setAlphaF(0.6);
+    p.setPen(QPen(edge, 1));
+    p.drawPath(shape);
+}
+
+PaletteOverlay::PaletteOverlay(DisplaySelection& model, QuickPalette::Catalogue items, QWidget* window)
+    : QWidget(window), model_(model) {
+    setObjectName("paletteOverlay");
+    palette_ = new QuickPalette(
+        std::move(items), [this] { model_.setPalette(false); }, this);
+    window->installEventFilter(this);
+    hide();
+    model_.observeAssignments([this](DisplaySelection::Field field) {
+        if (field == DisplaySelection::Field::palette)
+            follow();
+        else if (isVisible())
+            palette_->reload();
+    });
+    follow();
+}
+
+void PaletteOverlay::follow() {
+    if (!model_.palette()) {
+        hide();
+        return;
+    }
+    if (isVisible()) return;
+    palette_->reset();
+    place();
+    show();
+    raise();
+    // Typing goes straight into the palette once it is on screen.
+    QPointer<CommandField> field = palette_->field();
+    QTimer::singleShot(0, field, [field] {
+        if (field && field->window() && field->isVisible()) field->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void PaletteOverlay::place() {
+    QWidget* window = parentWidget();
+    setGeometry(window->rect());
+    palette_->adjustSize();
+    int x = (width() - palette_->width()) / 2;
+    int y = std::max(24, (height() - palette_->height()) / 4);
+    palette_->move(x, y);
+}
+
+bool PaletteOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace veluna

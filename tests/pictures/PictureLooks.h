@@ -1,0 +1,27 @@
+#pragma once
+// The looks every window is pictured in: three languages (one right to left), light and dark.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace veluna::test {
+
+struct Look {
+    const char* language;
+    bool dark;
+};
+
+inline auto everyLook() {
+    return ::testing::Values(Look{"en-US", false}, Look{"en-US", true}, Look{"zh-Hans", false},
+                             Look{"zh-Hans", true}, Look{"ar", false}, Look{"ar", true});
+}
+
+// "enUSDark": a test name for the look.
+inline std::string lookName(const ::testing::TestParamInfo<Look>& info) {
+    std::string name = info.param.language;
+    std::erase(name, '-');
+    return name + (info.param.dark ? "Dark" : "Light");
+}
+
+} // namespace veluna::test

@@ -1,0 +1,66 @@
+#include <QApplication>
+#include <QDir>
+#include <QStyle>
+
+#include <gtest/gtest.h>
+
+#include "app/ui/AppearancePalette.h"
+#include "app/ui/DisplayWindowController.h"
+#include "app/ui/LanguageEnvironment.h"
+#include "engine/model/AppLanguage.h"
+#include "pictures/PictureLooks.h"
+#include "support/ApplicationRig.h"
+
+namespace veluna::test {
+QStringList& pictureWarnings();
+
+namespace {
+
+class PopoverPictures : public ::testing::TestWithParam<Look> {};
+
+// The popover on the default world, the first display unfolded; the dark pictures also show the
+// keep-or-revert bar, and the console window its quick-actions palette.
+TEST_P(PopoverPictures, ThePopoverAndThePaletteRenderWithoutWarnings) {
+    const auto [language, dark] = GetParam();
+    pictureWarnings().clear();
+    AppLanguage::shared().select(language);
+    auto environment = LanguageEnvironment::current();
+    environment.applyToApplication();
+
+    ApplicationRig rig;
+    // The application takes its palette from the system's appearance.
+    ASSERT_TRUE(rig.system.appearance->setDarkAppearance(dark));
+    rig.launch();
+    auto& console = rig.application->console();
+    auto& model = console.model();
+    ASSERT_GE(model.panels().size(), 2u);
+    model.setSelectedID(model.panels().front().display.uuid);
+    if (dark) console.setModeConfirmation(DisplayWindow::ModeConfirmation{model.panels().front().name, 5});
+    environment.apply(console.window());
+    environment.apply(console.popover());
+    auto* compact = console.popover()->findChild<QWidget*>("compact");
+    ASSERT_TRUE(compact);
+    // Layouts settle only in a shown window; the popover is then sized by the dashboard's own report.
+    console.popover()->setAttribute(Qt::WA_DontShowOnScreen);
+    console.popover()->show();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(console.compactContentHeight(), compact->sizeHint().height());
+
+    QDir folder(VELUNA_BINARY_DIR "/pictures");
+    folder.mkpath(".");
+    QString name = QString("%1-%2").arg(language, dark ? "dark" : "light");
+    EXPECT_TRUE(console.popover()->grab().save(folder.filePath(name + "-popover.png")));
+    console.popover()->hide();
+    if (dark) console.setModeConfirmation(std::nullopt);
+    model.setPalette(true);
+    EXPECT_TRUE(console.window()->grab().save(folder.filePath(name + "-palette.png")));
+    model.setPalette(false);
+    QApplication::setPalette(lightPalette());
+    EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PopoverPictures, everyLook(), lookName);
+
+} // namespace
+} // namespace veluna::test
