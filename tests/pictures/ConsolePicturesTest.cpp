@@ -7,6 +7,7 @@
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/console/ConsoleContent.h"
 #include "engine/model/AppLanguage.h"
+#include "pictures/Picture.h"
 #include "pictures/PictureLooks.h"
 #include "support/ApplicationRig.h"
 
@@ -42,12 +43,8 @@ TEST_P(ConsolePictures, TheDashboardRendersWithoutWarnings) {
         }
     ASSERT_TRUE(content->selected());
 
-    QDir folder(VELUNA_BINARY_DIR "/pictures");
-    folder.mkpath(".");
-    QString name = QString("%1-console-dashboard-%2").arg(look.language, look.dark ? "dark" : "light");
-    QPixmap picture = console.window()->grab();
-    ASSERT_FALSE(picture.isNull());
-    ASSERT_TRUE(picture.save(folder.filePath(name + ".png")));
+    savePicture(console.window(),
+                QString("%1-console-dashboard-%2").arg(look.language, look.dark ? "dark" : "light"));
     EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
     QApplication::setPalette(QApplication::style()->standardPalette());
 }

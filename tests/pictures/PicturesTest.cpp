@@ -5,6 +5,7 @@
 
 #include "app/ui/LanguageEnvironment.h"
 #include "engine/model/AppLanguage.h"
+#include "pictures/Picture.h"
 #include "support/ApplicationRig.h"
 
 namespace veluna::test {
@@ -13,14 +14,6 @@ QStringList& pictureWarnings();
 namespace {
 
 class Pictures : public ::testing::TestWithParam<const char*> {};
-
-void save(QWidget* widget, const QString& name) {
-    QDir folder(VELUNA_BINARY_DIR "/pictures");
-    folder.mkpath(".");
-    QPixmap picture = widget->grab();
-    ASSERT_FALSE(picture.isNull()) << name.toStdString();
-    ASSERT_TRUE(picture.save(folder.filePath(name + ".png"))) << name.toStdString();
-}
 
 TEST_P(Pictures, EveryWindowRendersWithoutWarnings) {
     const std::string language = GetParam();
@@ -44,10 +37,10 @@ TEST_P(Pictures, EveryWindowRendersWithoutWarnings) {
     console.compactHeightReported(compact->sizeHint().height());
 
     QString prefix = QString::fromStdString(language) + "-";
-    save(status.button(), prefix + "status-item");
-    save(console.window(), prefix + "console");
-    save(console.popover(), prefix + "popover");
-    save(&desk, prefix + "desk");
+    savePicture(status.button(), prefix + "status-item");
+    savePicture(console.window(), prefix + "console");
+    savePicture(console.popover(), prefix + "popover");
+    savePicture(&desk, prefix + "desk");
     EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
     EXPECT_EQ(console.window()->layoutDirection(), environment.direction);
 }

@@ -8,6 +8,7 @@
 #include "app/ui/DisplayWindowController.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "engine/model/AppLanguage.h"
+#include "pictures/Picture.h"
 #include "pictures/PictureLooks.h"
 #include "support/ApplicationRig.h"
 
@@ -54,7 +55,7 @@ TEST_P(PopoverPictures, ThePopoverAndThePaletteRenderWithoutWarnings) {
     console.popover()->hide();
     if (dark) console.setModeConfirmation(std::nullopt);
     model.setPalette(true);
-    EXPECT_TRUE(console.window()->grab().save(folder.filePath(name + "-palette.png")));
+    savePicture(console.window(), name + "-palette");
     model.setPalette(false);
     QApplication::setPalette(lightPalette());
     EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();

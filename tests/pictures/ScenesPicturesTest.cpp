@@ -7,6 +7,7 @@
 #include "app/ui/levels/ExternalLevelHUD.h"
 #include "app/ui/scenes/LightingScenesPage.h"
 #include "engine/model/AppLanguage.h"
+#include "pictures/Picture.h"
 #include "support/ApplicationRig.h"
 
 namespace veluna::test {
@@ -15,14 +16,6 @@ QStringList& pictureWarnings();
 namespace {
 
 class ScenesPictures : public ::testing::TestWithParam<const char*> {};
-
-void save(QWidget* widget, const QString& name) {
-    QDir folder(VELUNA_BINARY_DIR "/pictures");
-    folder.mkpath(".");
-    QPixmap picture = widget->grab();
-    ASSERT_FALSE(picture.isNull()) << name.toStdString();
-    ASSERT_TRUE(picture.save(folder.filePath(name + ".png"))) << name.toStdString();
-}
 
 TEST_P(ScenesPictures, ScenesPageAndLevelIndicatorRenderWithoutWarnings) {
     const std::string language = GetParam();
@@ -45,13 +38,13 @@ TEST_P(ScenesPictures, ScenesPageAndLevelIndicatorRenderWithoutWarnings) {
     page->setGeometry(24, 20, 720, 860);
     window.resize(768, 900);
     QString prefix = QString::fromStdString(language) + "-";
-    save(&window, prefix + "scenes");
+    savePicture(&window, prefix + "scenes");
 
     auto& hud = rig.application->levelHUD();
     platform::Screen screen{2, {0, 0, 1920, 1080}, {0, 25, 1920, 1055}, "Screen"};
     hud.show(LevelKind::brightness, 0.735, "Corvid QH27", "C", screen);
     hud.window()->resize(int(ExternalLevelHUD::kWidth), int(ExternalLevelHUD::kHeight));
-    save(hud.window(), prefix + "level-indicator");
+    savePicture(hud.window(), prefix + "level-indicator");
     EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
     rig.world->setMonitorClock(nullptr);
 }

@@ -6,8 +6,8 @@
 
 namespace veluna {
 
-// `text` with each "<number> × <number>" and "<number> Hz" run wrapped in a left-to-right isolate (U+2066 ...
-// U+2069).
+// `text` with each "<number> × <number>" and "<number> Hz" run between left-to-right marks (U+200E): Qt's
+// text layout does not keep isolates in a right-to-left paragraph, a strong left-to-right neighbour holds.
 std::string isolateMetrics(const std::string& text);
 
 } // namespace veluna

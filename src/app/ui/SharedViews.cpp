@@ -1,5 +1,7 @@
 #include "app/ui/SharedViews.h"
 
+#include "app/pages/MetricText.h"
+
 #include "app/ui/LanguageEnvironment.h"
 
 #include <QActionGroup>
@@ -145,7 +147,7 @@ void DisplayListLabel::setPanel(const DisplayWindow::Panel& panel) {
     artwork_->setPanel(panel);
     title_->setText(QString::fromStdString(displayTitle(panel)));
     // A size kept left to right, so that right-to-left text does not turn "2560 × 1440" round.
-    subtitle_->setText(QChar(0x202A) + QString::fromStdString(displaySubtitle(panel)) + QChar(0x202C));
+    subtitle_->setText(QString::fromStdString(isolateMetrics(displaySubtitle(panel))));
 }
 
 SectionTitle::SectionTitle(const std::string& title, const std::string& icon, QWidget* parent)
