@@ -108,6 +108,7 @@ public:
     // Appearance, ColorAdaptation, DisplayPanels
     bool darkAppearance() const override;
     bool setDarkAppearance(bool dark) override;
+    bool reduceMotion() const override;
     platform::AdaptationState adaptation(platform::Adaptation which) const override;
     bool setAdaptation(platform::Adaptation which, bool on) override;
     std::optional<platform::PanelState> displayPanel(DisplayID d) const override;

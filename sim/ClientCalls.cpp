@@ -172,6 +172,9 @@ bool Client::darkAppearance() const {
 bool Client::setDarkAppearance(bool dark) {
     return VELUNA_FORWARD(setDarkAppearance, dark);
 }
+bool Client::reduceMotion() const {
+    return VELUNA_FORWARD(reduceMotion);
+}
 platform::AdaptationState Client::adaptation(platform::Adaptation which) const {
     return VELUNA_FORWARD(adaptation, which);
 }

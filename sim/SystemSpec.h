@@ -36,8 +36,12 @@ struct AudioSpec {
 };
 
 struct AppearanceSpec {
-    std::optional<bool> dark; // default light
-    static constexpr auto jsonFields() { return std::tuple{json::field("dark", &AppearanceSpec::dark)}; }
+    std::optional<bool> dark;         // default light
+    std::optional<bool> reduceMotion; // default off
+    static constexpr auto jsonFields() {
+        return std::tuple{json::field("dark", &AppearanceSpec::dark),
+                          json::field("reduceMotion", &AppearanceSpec::reduceMotion)};
+    }
 };
 
 struct ColorAdaptationSpec {

@@ -90,6 +90,7 @@ public:
     std::expected<Bytes, platform::OSStatus> propertyData(platform::AudioObjectID object,
                                                           const platform::AudioPropertyAddress& a) const;
     bool darkAppearance() const;
+    bool reduceMotion() const;
     platform::AdaptationState adaptation(platform::Adaptation which) const;
     std::optional<platform::PanelState> displayPanel(DisplayID d) const;
     std::optional<Bytes> displayProfileData(DisplayID d) const;

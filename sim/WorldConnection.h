@@ -127,6 +127,7 @@ public:
     // Appearance, ColorAdaptation, DisplayPanels
     bool darkAppearance() const override { return world_.darkAppearance(); }
     bool setDarkAppearance(bool dark) override { return world_.setDarkAppearance(identity_, dark); }
+    bool reduceMotion() const override { return world_.reduceMotion(); }
     platform::AdaptationState adaptation(platform::Adaptation which) const override {
         return world_.adaptation(which);
     }

@@ -32,6 +32,10 @@ bool World::darkAppearance() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->state.appearance.dark();
 }
+bool World::reduceMotion() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->state.appearance.reduceMotion();
+}
 bool World::setDarkAppearance(Identity, bool dark) {
     std::lock_guard lock(impl_->mutex);
     return impl_->state.appearance.set(dark);

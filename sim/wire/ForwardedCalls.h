@@ -59,6 +59,7 @@
     X(setPropertyData)                                                                                       \
     X(darkAppearance)                                                                                        \
     X(setDarkAppearance)                                                                                     \
+    X(reduceMotion)                                                                                          \
     X(adaptation)                                                                                            \
     X(setAdaptation)                                                                                         \
     X(displayPanel)                                                                                          \

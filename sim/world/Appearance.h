@@ -1,5 +1,6 @@
 #pragma once
-// The system's appearance theme, light or dark; a test can make the system refuse to switch it.
+// The system's appearance theme, light or dark (a test can make the system refuse to switch it), and
+// its Reduce Motion setting.
 
 #include "sim/SystemSpec.h"
 
@@ -8,8 +9,10 @@ namespace veluna::sim::world {
 class Appearance {
 public:
     explicit Appearance(const std::optional<AppearanceSpec>& spec)
-        : dark_(spec && spec->dark.value_or(false)) {}
+        : dark_(spec && spec->dark.value_or(false)),
+          reduceMotion_(spec && spec->reduceMotion.value_or(false)) {}
     bool dark() const { return dark_; }
+    bool reduceMotion() const { return reduceMotion_; }
     bool set(bool dark) {
         if (refused && dark != dark_) return false;
         dark_ = dark;
@@ -19,6 +22,7 @@ public:
 
 private:
     bool dark_;
+    bool reduceMotion_;
 };
 
 } // namespace veluna::sim::world

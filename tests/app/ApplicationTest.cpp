@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ui/AppearancePalette.h"
+#include "app/ui/Interaction.h"
 #include "support/ApplicationRig.h"
 
 namespace veluna::test {
@@ -30,6 +31,17 @@ TEST(Application, ThePaletteFollowsTheSystemAppearance) {
     model.send(WorkspaceAction{WorkspaceAction::SetSystemColor{SystemColor::appearance, false}});
     rig.settle();
     EXPECT_EQ(windowColor(), lightPalette().color(QPalette::Window));
+}
+
+// Reduce Motion is the system's setting; the application's animations read it from there.
+TEST(Application, ReduceMotionComesFromTheSystem) {
+    for (bool on : {true, false}) {
+        auto spec = sim::defaultWorld();
+        spec.appearance = sim::AppearanceSpec{.dark = false, .reduceMotion = on};
+        ApplicationRig rig(std::make_unique<sim::World>(std::move(spec)));
+        rig.launch();
+        EXPECT_EQ(reduceMotion(), on);
+    }
 }
 
 } // namespace

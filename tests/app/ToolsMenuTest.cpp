@@ -149,7 +149,8 @@ TEST_F(ToolsMenuTest, SubmenusHoldWhatIsKnown) {
     EXPECT_TRUE(set->on);
 
     model.setCreating(true);
-    auto* sizes = std::get_if<Entry::Submenu>(&find(model.tools(), "New Virtual Display")->value);
+    auto tree = model.tools(); // built anew on every read: kept while an entry of it is looked at
+    auto* sizes = std::get_if<Entry::Submenu>(&find(tree, "New Virtual Display")->value);
     EXPECT_FALSE(sizes->enabled);
 }
 

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include "app/ui/AppearancePalette.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "engine/model/AppLanguage.h"
 
@@ -56,7 +57,9 @@ Application::~Application() {
 }
 
 void Application::followAppearance() {
-    applyAppearance(environment_.system.appearance && environment_.system.appearance->darkAppearance());
+    const auto* appearance = environment_.system.appearance;
+    applyAppearance(appearance && appearance->darkAppearance());
+    setReduceMotion(appearance && appearance->reduceMotion());
 }
 
 void Application::launch() {

@@ -315,13 +315,16 @@ void LightingScenesPage::start(const std::string& name, double level) {
     edit(startScene(name, level, model_.lights()));
 }
 
+SceneEditor* LightingScenesPage::editor() const {
+    return editor_.data();
+}
+
 void LightingScenesPage::edit(const LightScene& scene) {
     if (editor_) return;
     editor_ = new SceneEditor(model_, scene, this);
     editor_->setAttribute(Qt::WA_DeleteOnClose);
     editor_->setLayoutDirection(layoutDirection());
     editor_->setLocale(locale());
-    connect(editor_, &QObject::destroyed, this, [this] { editor_ = nullptr; });
     editor_->open();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "app/console/DisplaySelection.h"
@@ -36,7 +37,7 @@ public:
     void edit(const LightScene& scene);
     // Asks before deleting; `confirmed` answers for tests.
     void remove(const LightScene& scene, std::optional<bool> confirmed = std::nullopt);
-    SceneEditor* editor() const { return editor_; }
+    SceneEditor* editor() const;
 
 private:
     struct Row {
@@ -62,7 +63,8 @@ private:
     QVBoxLayout* rows_;
     std::vector<std::string> rowIDs_;
     std::vector<Row> rowWidgets_;
-    SceneEditor* editor_ = nullptr;
+    // Cleared by Qt when the editor closes (or goes with this page).
+    QPointer<SceneEditor> editor_;
 };
 
 } // namespace veluna
