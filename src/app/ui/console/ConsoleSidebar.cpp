@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/console/DashboardFacts.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/StatusItem.h"
@@ -26,6 +27,8 @@ namespace veluna {
 class SidebarRow : public QAbstractButton {
 public:
     explicit SidebarRow(QWidget* parent) : QAbstractButton(parent) {
+        RowHighlight::install(this);
+        PressFeedback::install(this, 0.975);
         setAttribute(Qt::WA_Hover);
         setCursor(Qt::PointingHandCursor);
     }
@@ -109,6 +112,7 @@ QFrame* divider(QWidget* parent) {
 
 QPushButton* iconButton(const char* name, QWidget* parent) {
     auto* button = new QPushButton(parent);
+    PressFeedback::install(button, 0.975);
     button->setObjectName(name);
     button->setFlat(true);
     button->setFixedSize(26, 26);
@@ -136,6 +140,7 @@ ConsoleSidebar::ConsoleSidebar(DisplaySelection& model, QWidget* parent) : QWidg
     column->addLayout(header);
 
     quick_ = new QPushButton(this);
+    PressFeedback::install(quick_, 0.975);
     quick_->setObjectName("quickActions");
     quick_->setFixedHeight(32);
     quick_->setStyleSheet("QPushButton { text-align: left; border: 1px solid rgba(128,128,128,0.45); "
@@ -255,6 +260,7 @@ ConsoleSidebar::ConsoleSidebar(DisplaySelection& model, QWidget* parent) : QWidg
     column->addWidget(facts_);
 
     updates_ = new QPushButton(this);
+    PressFeedback::install(updates_, 0.975);
     updates_->setObjectName("checkUpdates");
     updates_->setFlat(true);
     QObject::connect(updates_, &QPushButton::clicked, this, [this] { model_.checkForUpdates(); });

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/console/DashboardFacts.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/StatusItem.h"
@@ -82,6 +83,7 @@ DisplayHeader::DisplayHeader(DisplaySelection& model, const DisplayWindow::Panel
     row->setSpacing(20);
 
     identity_ = new QPushButton(this);
+    PressFeedback::install(identity_, 0.975);
     identity_->setObjectName("identityButton");
     identity_->setFlat(true);
     identity_->setFixedSize(152, 104);

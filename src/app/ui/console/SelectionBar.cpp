@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/console/DashboardFacts.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/StatusItem.h"
@@ -50,11 +51,13 @@ SelectionBar::SelectionBar(DisplaySelection& model, std::function<void()> cancel
     column->addLayout(line);
     row->addLayout(column, 1);
     cancel_ = new QPushButton(this);
+    PressFeedback::install(cancel_, 0.975);
     cancel_->setObjectName("cancel");
     cancel_->setShortcut(QKeySequence(Qt::Key_Escape));
     QObject::connect(cancel_, &QPushButton::clicked, this, [cancel = std::move(cancel)] { cancel(); });
     row->addWidget(cancel_);
     apply_ = new QPushButton(this);
+    PressFeedback::install(apply_, 0.975);
     apply_->setObjectName("apply");
     apply_->setDefault(true);
     QObject::connect(apply_, &QPushButton::clicked, this, [this] {

@@ -17,6 +17,7 @@
 
 #include "app/console/NumberFormat.h"
 #include "app/levels/LevelEntry.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/SymbolIcon.h"
 #include "app/ui/levels/LevelEditor.h"
@@ -102,6 +103,8 @@ ValueSlider::ValueSlider(std::string label, std::optional<std::string> detail, s
     }
     header->addStretch(1);
     percent_ = new QToolButton(this);
+    PressFeedback::install(percent_, 0.9);
+    RowHighlight::install(percent_);
     percent_->setObjectName("percent");
     percent_->setAutoRaise(true);
     percent_->setMinimumWidth(kPercentMinWidth);

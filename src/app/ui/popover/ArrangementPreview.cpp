@@ -13,6 +13,7 @@
 
 #include "app/pages/ArrangementLayout.h"
 #include "app/pages/MetricText.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
@@ -224,6 +225,8 @@ CompactArrangementControls::CompactArrangementControls(DisplaySelection& model, 
     row->setSpacing(5);
     for (auto side : DisplaySide::allCases()) {
         auto* button = new QToolButton(this);
+        PressFeedback::install(button, 0.975);
+        RowHighlight::install(button);
         button->setObjectName(QString("place-") +
                               QString::fromUtf8(side.rawValue().data(), qsizetype(side.rawValue().size())));
         button->setCheckable(true);
@@ -243,6 +246,8 @@ CompactArrangementControls::CompactArrangementControls(DisplaySelection& model, 
     row->addWidget(fine_);
     for (int i = 0; i < 2; ++i) {
         auto* button = new QToolButton(this);
+        PressFeedback::install(button, 0.975);
+        RowHighlight::install(button);
         button->setObjectName(QString("nudge-%1").arg(i));
         QObject::connect(button, &QToolButton::clicked, this, [this, i] {
             auto placement = CompactPlacement::of(panel_.frame, reference_.frame);

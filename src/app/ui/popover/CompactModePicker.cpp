@@ -5,6 +5,7 @@
 
 #include "app/pages/MetricText.h"
 #include "app/pages/ModeMenus.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
 #include "engine/model/AppLanguage.h"
@@ -123,6 +124,8 @@ CompactModePicker::CompactModePicker(DisplaySelection& model, const DisplayWindo
     sizes_ = new ResolutionMenu(model, panel, this);
     rates_ = new RefreshMenu(model, panel, this);
     favorites_ = new QToolButton(this);
+    PressFeedback::install(favorites_, 0.975);
+    RowHighlight::install(favorites_);
     prepareButton(favorites_, "favoritesMenu");
     favoritesMenu_ = new QMenu(favorites_);
     favorites_->setMenu(favoritesMenu_);

@@ -113,9 +113,11 @@ ConfirmationBar::ConfirmationBar(DisplaySelection& model, bool compact, QWidget*
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(7);
     revert_ = new QPushButton(this);
+    PressFeedback::install(revert_, 0.975);
     revert_->setObjectName("revert");
     revert_->setShortcut(QKeySequence(Qt::Key_Escape));
     keep_ = new QPushButton(this);
+    PressFeedback::install(keep_, 0.975);
     keep_->setObjectName("keep");
     keep_->setDefault(true);
     buttons->addWidget(revert_);

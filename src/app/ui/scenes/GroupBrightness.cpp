@@ -8,6 +8,7 @@
 
 #include "app/console/DisplaySelection.h"
 #include "app/levels/SceneRules.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/SymbolIcon.h"
 #include "engine/model/AppLanguage.h"
@@ -35,6 +36,8 @@ GroupBrightness::GroupBrightness(DisplaySelection& model, QWidget* parent) : QWi
     row->addStretch(1);
 
     undo_ = new QToolButton(this);
+    PressFeedback::install(undo_, 0.975);
+    RowHighlight::install(undo_);
     undo_->setObjectName("undo");
     undo_->setIcon(symbolIcon("arrow.uturn.backward", palette().color(QPalette::ButtonText), 14));
     connect(undo_, &QToolButton::clicked, this, [this] {
@@ -46,6 +49,7 @@ GroupBrightness::GroupBrightness(DisplaySelection& model, QWidget* parent) : QWi
         int step = kGroupSteps[i];
         // Fixed titles, the same in every language; the first character is the minus sign.
         auto* button = new QPushButton(step < 0 ? QStringLiteral("\u22125%") : QStringLiteral("+5%"), this);
+        PressFeedback::install(button, 0.975);
         button->setObjectName(step < 0 ? "dim" : "brighten");
         connect(button, &QPushButton::clicked, this, [this, step] {
             // Taken afresh: the levels may have changed since the last publish.

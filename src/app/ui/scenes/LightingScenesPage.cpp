@@ -13,6 +13,7 @@
 
 #include "app/console/NumberFormat.h"
 #include "app/levels/SceneRules.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/SymbolIcon.h"
 #include "app/ui/levels/ValueSlider.h"
@@ -59,6 +60,7 @@ LightingScenesPage::LightingScenesPage(DisplaySelection& model, QWidget* parent)
     header->addWidget(title_);
     header->addStretch(1);
     undo_ = new QPushButton(this);
+    PressFeedback::install(undo_, 0.975);
     undo_->setObjectName("undo");
     connect(undo_, &QPushButton::clicked, this, [this] {
         if (auto previous = model_.previousScene(); previous && model_.canApply(*previous))
@@ -66,6 +68,7 @@ LightingScenesPage::LightingScenesPage(DisplaySelection& model, QWidget* parent)
     });
     header->addWidget(undo_);
     create_ = new QPushButton(this);
+    PressFeedback::install(create_, 0.975);
     create_->setObjectName("newScene");
     create_->setDefault(true);
     connect(create_, &QPushButton::clicked, this, [this] {
@@ -95,6 +98,7 @@ LightingScenesPage::LightingScenesPage(DisplaySelection& model, QWidget* parent)
     cardsRow->setSpacing(14);
     for (const auto& preset : scenePresets()) {
         auto* card = new QPushButton(presets_);
+        PressFeedback::install(card, 0.975);
         card->setObjectName("preset");
         card->setFlat(true);
         card->setMinimumHeight(kHorizonHeight + 34);
@@ -231,11 +235,14 @@ void LightingScenesPage::rebuildCards() {
         }
         const bool matching = scene.matches(lights);
         auto* apply = new QPushButton(buttonText(L(matching ? "使用中" : "应用")), card);
+        PressFeedback::install(apply, 0.975);
         apply->setObjectName("apply");
         apply->setEnabled(!matching && model_.canApply(scene));
         connect(apply, &QPushButton::clicked, this, [this, scene] { model_.applyScene(scene, false); });
         top->addWidget(apply);
         auto* menuButton = new QToolButton(card);
+        PressFeedback::install(menuButton, 0.975);
+        RowHighlight::install(menuButton);
         menuButton->setObjectName("sceneMenu");
         menuButton->setAutoRaise(true);
         menuButton->setPopupMode(QToolButton::InstantPopup);

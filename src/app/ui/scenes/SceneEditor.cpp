@@ -11,6 +11,7 @@
 
 #include "app/console/NumberFormat.h"
 #include "app/levels/SceneDraft.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/SymbolIcon.h"
 #include "engine/model/AppLanguage.h"
@@ -67,6 +68,7 @@ SceneEditor::SceneEditor(DisplaySelection& model, LightScene scene, QWidget* par
     column->addWidget(note);
     auto* buttons = new QHBoxLayout;
     read_ = new QPushButton(buttonText(L("读取当前亮度")), this);
+    PressFeedback::install(read_, 0.975);
     read_->setObjectName("read");
     read_->setAutoDefault(false);
     connect(read_, &QPushButton::clicked, this, [this] {
@@ -78,11 +80,13 @@ SceneEditor::SceneEditor(DisplaySelection& model, LightScene scene, QWidget* par
     buttons->addWidget(read_);
     buttons->addStretch(1);
     auto* cancel = new QPushButton(buttonText(L("取消")), this);
+    PressFeedback::install(cancel, 0.975);
     cancel->setObjectName("cancel");
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     save_ = new QPushButton(buttonText(L("保存")), this);
+    PressFeedback::install(save_, 0.975);
     save_->setObjectName("save");
     save_->setDefault(true);
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
@@ -106,6 +110,8 @@ void SceneEditor::rebuildTargets() {
         percent->setObjectName("percent");
         line->addWidget(percent);
         auto* remove = new QToolButton(list_);
+        PressFeedback::install(remove, 0.975);
+        RowHighlight::install(remove);
         remove->setObjectName("remove");
         remove->setAutoRaise(true);
         remove->setIcon(symbolIcon("minus.circle", palette().color(QPalette::ButtonText), 14));
@@ -137,6 +143,7 @@ void SceneEditor::rebuildTargets() {
     }
     for (const auto& light : SceneDraft::addable(scene_, model_.lights())) {
         auto* add = new QPushButton(buttonText(L("添加 %@", light.name)), list_);
+        PressFeedback::install(add, 0.975);
         add->setObjectName("add");
         add->setAutoDefault(false);
         connect(add, &QPushButton::clicked, this, [this, light] {
