@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "sim/wire/Codecs.h"
+#include "sim/wire/ForwardedCalls.h"
 
 namespace veluna::sim {
 
@@ -30,6 +31,17 @@ std::expected<std::unique_ptr<Client>, std::string> Client::adopt(int fd, const 
         return std::unexpected(path + ": the server there runs as another user");
     }
     return std::unique_ptr<Client>(new Client(fd, *server, replyDeadline));
+}
+
+std::expected<void, std::string> Client::checkProtocol() const {
+    auto protocol = roundTrip(Json::array({"protocol"}));
+    // A server that does not answer at all is not refused here: every call then fails as with no
+    // server, as the reply deadline already said.
+    if (!connected()) return {};
+    if (!protocol || !protocol->is_number_unsigned() || protocol->get<std::uint64_t>() != wire::kProtocol)
+        return std::unexpected("the simulator serving there is of another build (pid " +
+                               std::to_string(server_.pid) + "); stop it and start Veluna again");
+    return {};
 }
 
 Client::Client(int fd, PeerCredentials server, std::chrono::milliseconds replyDeadline)

@@ -40,6 +40,9 @@ public:
     Client& operator=(const Client&) = delete;
 
     // False once the server has gone away.
+    // Whether the server speaks this build's calls; a server left running from another build
+    // answers calls of other names or shapes.
+    std::expected<void, std::string> checkProtocol() const;
     bool connected() const;
     pid_t serverPid() const { return server_.pid; }
 

@@ -94,7 +94,9 @@ std::expected<SharedWorld, std::string> SharedWorld::fromEnvironment() {
     return where;
 }
 
-std::expected<std::unique_ptr<Client>, std::string> connectPlatform(const SharedWorld& where) {
+namespace {
+// Connects to the running server, or starts one.
+std::expected<std::unique_ptr<Client>, std::string> findOrStart(const SharedWorld& where) {
     auto unreachable = [](int e) { return e == ENOENT || e == ECONNREFUSED; };
     auto fd = connectSocket(where.socketPath);
     if (fd) return Client::adopt(*fd, where.socketPath);
@@ -114,6 +116,17 @@ std::expected<std::unique_ptr<Client>, std::string> connectPlatform(const Shared
             client = Client::connect(where.socketPath);
     }
     ::close(lock); // releases the lock
+    return client;
+}
+
+} // namespace
+
+std::expected<std::unique_ptr<Client>, std::string> connectPlatform(const SharedWorld& where) {
+    auto client = findOrStart(where);
+    if (!client) return client;
+    // A server left running from another build answers calls of other names or shapes.
+    if (auto protocol = (*client)->checkProtocol(); !protocol)
+        return std::unexpected(where.socketPath + ": " + protocol.error());
     return client;
 }
 

@@ -247,6 +247,7 @@ bool Server::handle(Peer& peer, const Json& message) {
     }
     const auto& name = message[0].get_ref<const std::string&>();
     if (name == "subscribe") return subscribe(peer);
+    if (name == "protocol") return peer.reply(name, Json{{"result", wire::kProtocol}});
     auto it = handlers().find(name);
     if (it == handlers().end()) return peer.reply(name, Json{{"error", "unknown call " + name}});
     auto result = it->second(world_, peer.connection->identity(), message);

@@ -10,6 +10,7 @@
 // The reconfiguration callback is not in the table: registering one subscribes the connection to
 // events, which the server pushes as separate messages.
 
+#include <cstdint>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -81,6 +82,18 @@
 #define VELUNA_SIM_FORWARDED_CALLS(X) VELUNA_SIM_INTERFACE_CALLS(X) X(libraries)
 
 namespace veluna::sim::wire {
+
+// The wire's version: a hash of the table's names in order, so that a client and a server built
+// from different tables (a server left running from an earlier build) notice before any call.
+constexpr std::uint64_t protocolOf(std::string_view names) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : names)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return hash;
+}
+#define VELUNA_SIM_CALL_NAME(member) #member " "
+inline constexpr std::uint64_t kProtocol = protocolOf(VELUNA_SIM_FORWARDED_CALLS(VELUNA_SIM_CALL_NAME));
+#undef VELUNA_SIM_CALL_NAME
 
 // Each table entry is an interface member (a name that is not fails to build here), so that a
 // call has one name in every layer.

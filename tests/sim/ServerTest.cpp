@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "sim/IccProfile.h"
+#include "sim/SharedWorld.h"
 #include "sim/wire/Socket.h"
 #include "support/PrivateWorld.h"
 
@@ -460,3 +461,32 @@ TEST(BrokenServer, ARefusalOfAnyShapeFailsOnlyThatCall) {
     client->reset();
     ::close(pair[1]);
 }
+
+namespace veluna::test {
+namespace {
+
+// A server left running from another build answers, but not this build's calls: connecting to it
+// fails at once with a text that says what to do, instead of every call failing quietly later.
+TEST(SharedServerOfAnotherBuild, IsRefusedWhenConnecting) {
+    test::TemporaryFolder dir;
+    const auto path = dir.file("old.sock");
+    int listener = sim::listenSocket(path).value();
+    std::thread server([listener] {
+        int peer = ::accept(listener, nullptr, nullptr);
+        if (peer < 0) return;
+        // An older server knows no protocol call.
+        if (sim::readMessage(peer))
+            sim::writeMessage(peer, json::parse(R"({"error":"unknown call protocol"})").value());
+        sim::readMessage(peer); // until the client goes
+        ::close(peer);
+    });
+    auto client =
+        sim::connectPlatform(sim::SharedWorld{.socketPath = path, .serverExecutable = "/nonexistent"});
+    server.join();
+    ::close(listener);
+    ASSERT_FALSE(client);
+    EXPECT_NE(client.error().find("another build"), std::string::npos) << client.error();
+}
+
+} // namespace
+} // namespace veluna::test
