@@ -15,6 +15,7 @@
 #include "app/levels/SceneRules.h"
 #include "app/ui/Interaction.h"
 #include "app/ui/SharedViews.h"
+#include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
 #include "app/ui/levels/ValueSlider.h"
 #include "app/ui/scenes/GroupBrightness.h"
@@ -28,10 +29,6 @@ namespace {
 constexpr int kSpacing = 18;
 constexpr int kHorizonHeight = 94;
 constexpr double kBrightnessFloor = 0.05;
-
-QString buttonText(const std::string& text) {
-    return QString::fromStdString(text).replace("&", "&&");
-}
 
 std::string rowSymbol(const DisplayWindow::Panel& panel) {
     return panel.builtIn ? "laptopcomputer" : (panel.isVirtual ? "macwindow" : "display");
@@ -162,10 +159,10 @@ void LightingScenesPage::refresh() {
     const auto lights = model_.lights();
     title_->setText(QString::fromStdString(L("光线场景")));
     const auto& previous = model_.previousScene();
-    undo_->setText(buttonText(L("撤销亮度更改")));
+    undo_->setText(menuText(L("撤销亮度更改")));
     undo_->setVisible(previous.has_value());
     undo_->setEnabled(previous && model_.canApply(*previous));
-    create_->setText(buttonText(L("新建场景")));
+    create_->setText(menuText(L("新建场景")));
     create_->setIcon(symbolIcon("plus", palette().color(QPalette::ButtonText), 14));
     create_->setEnabled(!lights.empty());
     error_->setVisible(model_.sceneError().has_value());
@@ -234,7 +231,7 @@ void LightingScenesPage::rebuildCards() {
             top->addWidget(waiting);
         }
         const bool matching = scene.matches(lights);
-        auto* apply = new QPushButton(buttonText(L(matching ? "使用中" : "应用")), card);
+        auto* apply = new QPushButton(menuText(L(matching ? "使用中" : "应用")), card);
         PressFeedback::install(apply, 0.975);
         apply->setObjectName("apply");
         apply->setEnabled(!matching && model_.canApply(scene));
@@ -249,9 +246,9 @@ void LightingScenesPage::rebuildCards() {
         menuButton->setIcon(symbolIcon("ellipsis.circle", palette().color(QPalette::ButtonText), 16));
         menuButton->setAccessibleName(QString::fromStdString(L("管理场景")));
         auto* menu = new QMenu(menuButton);
-        menu->addAction(buttonText(L("编辑场景…")), this, [this, scene] { edit(scene); })
+        menu->addAction(menuText(L("编辑场景…")), this, [this, scene] { edit(scene); })
             ->setObjectName("edit");
-        menu->addAction(buttonText(L("删除场景…")), this, [this, scene] { remove(scene); })
+        menu->addAction(menuText(L("删除场景…")), this, [this, scene] { remove(scene); })
             ->setObjectName("delete");
         menuButton->setMenu(menu);
         top->addWidget(menuButton);
@@ -348,8 +345,8 @@ void LightingScenesPage::remove(const LightScene& scene, std::optional<bool> con
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    auto* erase = box->addButton(buttonText(L("删除")), QMessageBox::DestructiveRole);
-    box->addButton(buttonText(L("取消")), QMessageBox::RejectRole);
+    auto* erase = box->addButton(menuText(L("删除")), QMessageBox::DestructiveRole);
+    box->addButton(menuText(L("取消")), QMessageBox::RejectRole);
     connect(box, &QMessageBox::buttonClicked, this, [this, erase, id = scene.id](QAbstractButton* button) {
         if (button == erase) model_.storeScenes(removingScene(model_.scenes(), id));
     });

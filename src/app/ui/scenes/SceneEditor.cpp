@@ -13,6 +13,7 @@
 #include "app/levels/SceneDraft.h"
 #include "app/ui/Interaction.h"
 #include "app/ui/SharedViews.h"
+#include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
 #include "engine/model/AppLanguage.h"
 
@@ -23,9 +24,6 @@ constexpr int kWidth = 420;
 constexpr int kPadding = 24;
 constexpr int kResolution = 1000;
 
-QString buttonText(const std::string& text) {
-    return QString::fromStdString(text).replace("&", "&&");
-}
 } // namespace
 
 SceneEditor::SceneEditor(DisplaySelection& model, LightScene scene, QWidget* parent)
@@ -67,7 +65,7 @@ SceneEditor::SceneEditor(DisplaySelection& model, LightScene scene, QWidget* par
     note->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(note);
     auto* buttons = new QHBoxLayout;
-    read_ = new QPushButton(buttonText(L("读取当前亮度")), this);
+    read_ = new QPushButton(menuText(L("读取当前亮度")), this);
     PressFeedback::install(read_, 0.975);
     read_->setObjectName("read");
     read_->setAutoDefault(false);
@@ -79,13 +77,13 @@ SceneEditor::SceneEditor(DisplaySelection& model, LightScene scene, QWidget* par
     });
     buttons->addWidget(read_);
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(buttonText(L("取消")), this);
+    auto* cancel = new QPushButton(menuText(L("取消")), this);
     PressFeedback::install(cancel, 0.975);
     cancel->setObjectName("cancel");
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    save_ = new QPushButton(buttonText(L("保存")), this);
+    save_ = new QPushButton(menuText(L("保存")), this);
     PressFeedback::install(save_, 0.975);
     save_->setObjectName("save");
     save_->setDefault(true);
@@ -142,7 +140,7 @@ void SceneEditor::rebuildTargets() {
         column->addWidget(slider);
     }
     for (const auto& light : SceneDraft::addable(scene_, model_.lights())) {
-        auto* add = new QPushButton(buttonText(L("添加 %@", light.name)), list_);
+        auto* add = new QPushButton(menuText(L("添加 %@", light.name)), list_);
         PressFeedback::install(add, 0.975);
         add->setObjectName("add");
         add->setAutoDefault(false);
