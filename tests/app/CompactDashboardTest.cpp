@@ -11,6 +11,7 @@
 #include "app/PopoverFixture.h"
 #include "app/console/CompactDashboardState.h"
 #include "app/ui/DisplayWindowController.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/SharedViews.h"
 #include "core/ManualScheduler.h"
 
@@ -82,6 +83,31 @@ TEST_F(CompactDashboardView, TappingTilesSelectsUnfoldsAndFolds) {
     EXPECT_FALSE(view->tileExpanded("A"));
     QTest::mouseClick(view->tileButton("A"), Qt::LeftButton);
     EXPECT_TRUE(view->tileExpanded("A"));
+}
+
+// A shown tile folds and unfolds by animating its height; under Reduce Motion it changes at once.
+TEST_F(CompactDashboardView, FoldingAnimatesUnlessMotionIsReduced) {
+    twoDisplays();
+    model.setSelectedID("A");
+    auto view = make();
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->show();
+    auto* detail = view->findChild<QWidget*>("tile-A")->findChild<QWidget*>("tileDetail");
+    ASSERT_FALSE(detail->isHidden());
+
+    QTest::mouseClick(view->tileButton("A"), Qt::LeftButton); // folds
+    EXPECT_FALSE(detail->isHidden()) << "still shrinking";
+    for (int i = 0; i < 100 && !detail->isHidden(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(detail->isHidden());
+
+    setReduceMotion(true);
+    QTest::mouseClick(view->tileButton("A"), Qt::LeftButton); // unfolds
+    EXPECT_FALSE(detail->isHidden());
+    EXPECT_EQ(detail->maximumHeight(), QWIDGETSIZE_MAX) << "no animation";
+    QTest::mouseClick(view->tileButton("A"), Qt::LeftButton);
+    EXPECT_TRUE(detail->isHidden());
+    setReduceMotion(false);
 }
 
 TEST_F(CompactDashboardView, SectionsFollowTheWorldAndAnOffDisplayShowsOnlyItsMessage) {

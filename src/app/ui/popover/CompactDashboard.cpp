@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "app/pages/MetricText.h"
 #include "app/ui/Interaction.h"
@@ -119,15 +120,28 @@ public:
         row->addWidget(power_.widget);
         column_->addLayout(row);
 
-        divider_ = divider(this, Qt::Horizontal);
-        column_->addWidget(divider_);
-        controls_ = makeDisplayControls(model, panel, this);
-        column_->addWidget(controls_.widget);
-        picker_ = new CompactModePicker(model, panel, this);
-        column_->addWidget(picker_);
-        message_ = new Notice({}, this);
+        // What an unfolded tile adds below its row; folding animates its height.
+        detail_ = new QWidget(this);
+        detail_->setObjectName("tileDetail");
+        auto* detail = new QVBoxLayout(detail_);
+        detail->setContentsMargins(0, 0, 0, 0);
+        detail->setSpacing(11);
+        divider_ = divider(detail_, Qt::Horizontal);
+        detail->addWidget(divider_);
+        controls_ = makeDisplayControls(model, panel, detail_);
+        detail->addWidget(controls_.widget);
+        picker_ = new CompactModePicker(model, panel, detail_);
+        detail->addWidget(picker_);
+        message_ = new Notice({}, detail_);
         message_->setObjectName("tileMessage");
-        column_->addWidget(message_);
+        detail->addWidget(message_);
+        column_->addWidget(detail_);
+        fold_ = new QVariantAnimation(this);
+        fold_->setDuration(kFoldMilliseconds);
+        fold_->setEasingCurve(QEasingCurve::InOutCubic);
+        QObject::connect(fold_, &QVariantAnimation::valueChanged, this,
+                         [this](const QVariant& height) { detail_->setMaximumHeight(height.toInt()); });
+        QObject::connect(fold_, &QVariantAnimation::finished, this, [this] { settleFold(); });
     }
 
     void setPanel(const DisplayWindow::Panel& panel, bool expanded, bool selected) {
@@ -149,14 +163,28 @@ public:
         more_->setAccessibleName(QString::fromStdString(L("显示器标识")));
         more_->setToolTip(QString::fromStdString(L("编辑或识别显示器")).toHtmlEscaped());
         power_.update(panel);
-        bool controls = expanded && panel.connected;
-        divider_->setVisible(controls);
         controls_.update(panel);
-        controls_.widget->setVisible(controls);
         picker_->setPanel(panel);
-        picker_->setVisible(controls && !panel.mirrored);
-        message_->setVisible(expanded && panel.message.has_value());
         if (panel.message) message_->setText(*panel.message);
+        const bool open = expanded && (panel.connected || panel.message.has_value());
+        if (!shaped_ || open == open_ || reduceMotion() || !isVisible()) {
+            fold_->stop();
+            shaped_ = true;
+            open_ = open;
+            settleFold();
+        } else {
+            // Unfolding shows the new rows at once and grows to them; folding keeps them while it
+            // shrinks, and hides them at the end.
+            open_ = open;
+            if (open) showDetailRows();
+            const int from = detail_->isVisible() ? detail_->height() : 0;
+            detail_->setMaximumHeight(from);
+            detail_->show();
+            fold_->stop();
+            fold_->setStartValue(from);
+            fold_->setEndValue(open ? detail_->sizeHint().height() : 0);
+            fold_->start();
+        }
         int vertical = expanded ? 12 : 6;
         column_->setContentsMargins(12, vertical, 12, vertical);
         update();
@@ -164,6 +192,8 @@ public:
 
     bool expanded() const { return expanded_; }
     QWidget* button() const { return button_; }
+
+    static constexpr int kFoldMilliseconds = 190;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -185,9 +215,25 @@ protected:
     }
 
 private:
+    // The rows an unfolded tile shows for its panel.
+    void showDetailRows() {
+        const bool controls = expanded_ && panel_.connected;
+        divider_->setVisible(controls);
+        controls_.widget->setVisible(controls);
+        picker_->setVisible(controls && !panel_.mirrored);
+        message_->setVisible(expanded_ && panel_.message.has_value());
+    }
+    void settleFold() {
+        showDetailRows();
+        detail_->setMaximumHeight(QWIDGETSIZE_MAX);
+        detail_->setVisible(open_);
+    }
+
     DisplaySelection& model_;
     DisplayWindow::Panel panel_;
     bool expanded_ = false;
+    bool open_ = false;   // the detail shows, or is unfolding
+    bool shaped_ = false; // the first panel was shown (it never animates)
     bool selected_ = false;
     QVBoxLayout* column_;
     TileButton* button_;
@@ -197,6 +243,8 @@ private:
     QLabel* chevron_;
     QToolButton* more_;
     PanelRow power_;
+    QWidget* detail_;
+    QVariantAnimation* fold_;
     QFrame* divider_;
     PanelRow controls_;
     CompactModePicker* picker_;
