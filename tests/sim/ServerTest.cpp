@@ -480,8 +480,8 @@ TEST(SharedServerOfAnotherBuild, IsRefusedWhenConnecting) {
         sim::readMessage(peer); // until the client goes
         ::close(peer);
     });
-    auto client =
-        sim::connectPlatform(sim::SharedWorld{.socketPath = path, .serverExecutable = "/nonexistent"});
+    auto client = sim::connectPlatform(
+        sim::SharedWorld{.socketPath = path, .serverExecutable = "/nonexistent", .worldFile = std::nullopt});
     server.join();
     ::close(listener);
     ASSERT_FALSE(client);
