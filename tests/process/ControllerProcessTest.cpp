@@ -29,9 +29,10 @@ protected:
         ASSERT_TRUE(c) << c.error();
         client = std::move(*c);
     }
+    // The client goes last of all (it is the first member): the loop's hardware queue, joined
+    // when the loop goes, may still be running a job that reads the monitor through it.
     void TearDown() override {
         controller.reset();
-        client.reset();
         BuiltinWorldTest::TearDown();
     }
 
