@@ -12,8 +12,6 @@
 #include "support/ApplicationRig.h"
 
 namespace veluna::test {
-QStringList& pictureWarnings();
-
 namespace {
 
 class ConsolePictures : public ::testing::TestWithParam<Look> {};
@@ -22,10 +20,7 @@ class ConsolePictures : public ::testing::TestWithParam<Look> {};
 // so that the badge and the selection bar show too.
 TEST_P(ConsolePictures, TheDashboardRendersWithoutWarnings) {
     const auto look = GetParam();
-    pictureWarnings().clear();
-    AppLanguage::shared().select(look.language);
-    auto environment = LanguageEnvironment::current();
-    environment.applyToApplication();
+    auto environment = startPicture(look.language);
 
     ApplicationRig rig;
     // The application takes its palette from the system's appearance.

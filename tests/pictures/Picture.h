@@ -3,6 +3,8 @@
 // because layouts settle only in a shown window (a window that was never shown cuts texts that were
 // set while it was hidden); a window that was hidden is hidden again.
 
+#include <string>
+
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -10,7 +12,23 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ui/LanguageEnvironment.h"
+#include "engine/model/AppLanguage.h"
+
 namespace veluna::test {
+
+// Every Qt warning since the last picture began (main.cpp collects them).
+QStringList& pictureWarnings();
+
+// Begins a picture in `language`: the warnings so far are dropped and the language is applied to
+// the whole application; its environment is returned for the windows made afterwards.
+inline LanguageEnvironment startPicture(const std::string& language) {
+    pictureWarnings().clear();
+    AppLanguage::shared().select(language);
+    auto environment = LanguageEnvironment::current();
+    environment.applyToApplication();
+    return environment;
+}
 
 inline void savePicture(QWidget* widget, const QString& name) {
     QWidget* window = widget->window();

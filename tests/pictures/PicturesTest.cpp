@@ -9,18 +9,13 @@
 #include "support/ApplicationRig.h"
 
 namespace veluna::test {
-QStringList& pictureWarnings();
-
 namespace {
 
 class Pictures : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Pictures, EveryWindowRendersWithoutWarnings) {
     const std::string language = GetParam();
-    pictureWarnings().clear();
-    AppLanguage::shared().select(language);
-    auto environment = LanguageEnvironment::current();
-    environment.applyToApplication();
+    auto environment = startPicture(language);
 
     ApplicationRig rig;
     auto& desk = rig.application->desk();

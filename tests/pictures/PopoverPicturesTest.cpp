@@ -13,8 +13,6 @@
 #include "support/ApplicationRig.h"
 
 namespace veluna::test {
-QStringList& pictureWarnings();
-
 namespace {
 
 class PopoverPictures : public ::testing::TestWithParam<Look> {};
@@ -23,10 +21,7 @@ class PopoverPictures : public ::testing::TestWithParam<Look> {};
 // keep-or-revert bar, and the console window its quick-actions palette.
 TEST_P(PopoverPictures, ThePopoverAndThePaletteRenderWithoutWarnings) {
     const auto [language, dark] = GetParam();
-    pictureWarnings().clear();
-    AppLanguage::shared().select(language);
-    auto environment = LanguageEnvironment::current();
-    environment.applyToApplication();
+    auto environment = startPicture(language);
 
     ApplicationRig rig;
     // The application takes its palette from the system's appearance.

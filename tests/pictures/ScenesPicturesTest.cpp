@@ -11,18 +11,13 @@
 #include "support/ApplicationRig.h"
 
 namespace veluna::test {
-QStringList& pictureWarnings();
-
 namespace {
 
 class ScenesPictures : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ScenesPictures, ScenesPageAndLevelIndicatorRenderWithoutWarnings) {
     const std::string language = GetParam();
-    pictureWarnings().clear();
-    AppLanguage::shared().select(language);
-    auto environment = LanguageEnvironment::current();
-    environment.applyToApplication();
+    auto environment = startPicture(language);
 
     ApplicationRig rig;
     rig.world->setMonitorClock(&rig.scheduler);

@@ -23,7 +23,6 @@ namespace {
 constexpr int kWidth = 420;
 constexpr int kPadding = 24;
 constexpr int kResolution = 1000;
-
 } // namespace
 
 SceneEditor::SceneEditor(DisplaySelection& model, LightScene scene, QWidget* parent)
