@@ -106,7 +106,7 @@ ConsoleContent::ConsoleContent(DisplaySelection& model, QWidget* parent) : QWidg
     column->addLayout(noticeRow);
     row->addWidget(detail, 1);
 
-    model_.observeAssignments([this](DisplaySelection::Field) { refresh(); });
+    model_.observeAssignments(this, [this](DisplaySelection::Field) { refresh(); });
     refresh();
 }
 

@@ -353,7 +353,7 @@ PaletteOverlay::PaletteOverlay(DisplaySelection& model, QuickPalette::Catalogue 
         std::move(items), [this] { model_.setPalette(false); }, this);
     window->installEventFilter(this);
     hide();
-    model_.observeAssignments([this](DisplaySelection::Field field) {
+    model_.observeAssignments(this, [this](DisplaySelection::Field field) {
         if (field == DisplaySelection::Field::palette)
             follow();
         else if (isVisible())

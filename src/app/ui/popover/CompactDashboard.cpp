@@ -376,7 +376,7 @@ CompactDashboard::CompactDashboard(DisplaySelection& model, HeightReport onConte
 
     header_->installEventFilter(this);
     column_->installEventFilter(this);
-    model_.observeAssignments([this](DisplaySelection::Field field) {
+    model_.observeAssignments(this, [this](DisplaySelection::Field field) {
         using F = DisplaySelection::Field;
         if (field == F::panels || field == F::selectedID || field == F::confirmation || field == F::notice ||
             field == F::references || field == F::scenes)

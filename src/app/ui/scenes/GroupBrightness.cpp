@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -58,10 +57,7 @@ GroupBrightness::GroupBrightness(DisplaySelection& model, QWidget* parent) : QWi
         row->addWidget(button);
         steps_[i] = button;
     }
-    QPointer<GroupBrightness> self(this);
-    model_.observeAssignments(this, [self](auto) {
-        if (self) self->refresh();
-    });
+    model_.observeAssignments(this, [this](auto) { refresh(); });
     refresh();
 }
 

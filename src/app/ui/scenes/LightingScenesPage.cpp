@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -148,10 +147,7 @@ LightingScenesPage::LightingScenesPage(DisplaySelection& model, QWidget* parent)
     column->addWidget(rowsHost);
     column->addStretch(1);
 
-    QPointer<LightingScenesPage> self(this);
-    model_.observeAssignments(this, [self](auto) {
-        if (self) self->refresh();
-    });
+    model_.observeAssignments(this, [this](auto) { refresh(); });
     refresh();
 }
 
