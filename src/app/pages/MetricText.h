@@ -6,8 +6,12 @@
 
 namespace veluna {
 
-// `text` with each "<number> × <number>" and "<number> Hz" run between left-to-right marks (U+200E): Qt's
-// text layout does not keep isolates in a right-to-left paragraph, a strong left-to-right neighbour holds.
+// Runs are held between left-to-right marks (U+200E): Qt's text layout does not keep embeddings or
+// isolates in a right-to-left paragraph, but a strong left-to-right neighbour holds a run.
+
+// The whole of `text` (one metric) kept left to right.
+std::string leftToRight(const std::string& text);
+// `text` with each "<number> × <number>" and "<number> Hz" run kept left to right.
 std::string isolateMetrics(const std::string& text);
 
 } // namespace veluna
