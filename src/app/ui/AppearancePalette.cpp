@@ -30,11 +30,9 @@ QPalette lightPalette() {
     return QApplication::style()->standardPalette();
 }
 
-bool applyAppearance(bool dark) {
+void applyAppearance(bool dark) {
     QPalette wanted = dark ? darkPalette() : lightPalette();
-    if (QApplication::palette() == wanted) return false;
-    QApplication::setPalette(wanted);
-    return true;
+    if (QApplication::palette() != wanted) QApplication::setPalette(wanted);
 }
 
 } // namespace veluna

@@ -8,7 +8,7 @@ namespace veluna {
 
 QPalette darkPalette();
 QPalette lightPalette();
-// Sets the application-wide palette for the appearance; true when that changed it.
-bool applyAppearance(bool dark);
+// Sets the application-wide palette for the appearance (nothing when it is already in use).
+void applyAppearance(bool dark);
 
 } // namespace veluna
