@@ -95,11 +95,11 @@ std::expected<SharedWorld, std::string> SharedWorld::fromEnvironment() {
 }
 
 namespace {
-// Connects to the running server, or starts one.
-std::expected<std::unique_ptr<Client>, std::string> findOrStart(const SharedWorld& where) {
+// A socket connected to the running server, or to one started now.
+std::expected<int, std::string> findOrStart(const SharedWorld& where) {
     auto unreachable = [](int e) { return e == ENOENT || e == ECONNREFUSED; };
     auto fd = connectSocket(where.socketPath);
-    if (fd) return Client::adopt(*fd, where.socketPath);
+    if (fd) return *fd;
     if (!unreachable(fd.error())) return std::unexpected(where.socketPath + ": " + std::strerror(fd.error()));
     // Processes starting at the same time take turns here; the first starts the server and the
     // others find it running.
@@ -108,25 +108,31 @@ std::expected<std::unique_ptr<Client>, std::string> findOrStart(const SharedWorl
     if (lock < 0) return std::unexpected(lockPath + ": " + std::strerror(errno));
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
-    auto client = Client::connect(where.socketPath);
-    if (!client) {
-        if (auto started = launchServer(where); !started)
-            client = std::unexpected(started.error());
-        else
-            client = Client::connect(where.socketPath);
-    }
+    std::expected<int, std::string> connected = std::unexpected(std::string());
+    if (fd = connectSocket(where.socketPath); fd)
+        connected = *fd;
+    else if (auto started = launchServer(where); !started)
+        connected = std::unexpected(started.error());
+    else if (fd = connectSocket(where.socketPath); fd)
+        connected = *fd;
+    else
+        connected = std::unexpected(where.socketPath + ": " + std::strerror(fd.error()));
     ::close(lock); // releases the lock
-    return client;
+    return connected;
 }
 
 } // namespace
 
 std::expected<std::unique_ptr<Client>, std::string> connectPlatform(const SharedWorld& where) {
-    auto client = findOrStart(where);
+    auto fd = findOrStart(where);
+    if (!fd) return std::unexpected(fd.error());
+    auto client = Client::adopt(*fd, where.socketPath);
     if (!client) return client;
     // A server left running from another build answers calls of other names or shapes.
     if (auto protocol = (*client)->checkProtocol(); !protocol)
         return std::unexpected(where.socketPath + ": " + protocol.error());
+    // A server that is gone is found, or started, again the same way.
+    (*client)->setDialer([where] { return findOrStart(where); });
     return client;
 }
 
