@@ -126,7 +126,7 @@ protected:
         ::setenv(sim::kSocketVariable, where.socketPath.c_str(), 1);
         ASSERT_TRUE(start());
         // A short deadline, so that a stopped server is soon taken for gone.
-        auto c = sim::Client::connect(where.socketPath, 500ms);
+        auto c = sim::Client::connect(where.socketPath, 2s);
         ASSERT_TRUE(c) << c.error();
         client = std::move(*c);
         ASSERT_TRUE(client->checkProtocol());

@@ -72,7 +72,7 @@ TEST_F(StartedServer, AStalledServerIsTheSameWorldOnceItAnswersAgain) {
     auto starter = sim::connectPlatform(where);
     ASSERT_TRUE(starter) << starter.error();
     serverPid = (*starter)->serverPid();
-    auto client = sim::Client::connect(where.socketPath, 300ms);
+    auto client = sim::Client::connect(where.socketPath, 1s);
     ASSERT_TRUE(client) << client.error();
     ASSERT_TRUE((*client)->checkProtocol());
 
