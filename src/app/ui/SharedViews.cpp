@@ -9,12 +9,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/ui/MenuMarkImage.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/StudioWallpaper.h"
 #include "app/ui/SymbolIcon.h"
+#include "app/ui/console/ConsoleStyle.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -261,6 +263,19 @@ void identityActions(QMenu* menu, DisplaySelection& model, const DisplayWindow::
     identify->setIcon(symbolIcon("scope", menu->palette().color(QPalette::WindowText)));
     QObject::connect(identify, &QAction::triggered, menu,
                      [&model, panel] { model.identify(panel, panel.identity, displayTitle(panel)); });
+}
+
+void makeProminent(QPushButton* button) {
+    QPalette palette = button->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Button, kAccent);
+        palette.setColor(group, QPalette::ButtonText, Qt::white);
+    }
+    QColor faint = kAccent;
+    faint.setAlphaF(0.45f);
+    palette.setColor(QPalette::Disabled, QPalette::Button, faint);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 190));
+    button->setPalette(palette);
 }
 
 } // namespace veluna
