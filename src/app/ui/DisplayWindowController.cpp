@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -298,8 +299,9 @@ void DisplayWindowController::placePopover() {
     if (popover_->size() != popoverSize()) popover_->setFixedSize(popoverSize());
     QRect frame = popoverFrame(item, popover_->size(), area, popover_->layoutDirection() == Qt::RightToLeft);
     if (popover_->pos() != frame.topLeft()) popover_->move(frame.topLeft());
-    // Without a window manager nothing keeps a popup above the windows it now overlaps.
-    if (popover_->isVisible()) popover_->raise();
+    // Without a window manager nothing keeps a popup above the windows it now overlaps; a menu
+    // open from the popover stays above it.
+    if (popover_->isVisible() && QApplication::activePopupWidget() == popover_) popover_->raise();
 }
 
 void DisplayWindowController::showToolsMenu(QWidget* button) {
