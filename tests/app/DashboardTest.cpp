@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,24 @@ TEST_F(DashboardTest, TheSidebarReachesEveryPageAndDisplay) {
     EXPECT_EQ(model.selectedID(), "B");
 }
 
+TEST_F(DashboardTest, SidebarRowsStayInsideTheSidebarInEveryLanguage) {
+    ConsoleContent content(model);
+    content.resize(750, 570);
+    content.show();
+    auto* lists = content.findChild<QScrollArea*>("sidebarLists");
+    ASSERT_TRUE(lists);
+    for (std::string_view code : AppLanguage::supported) {
+        AppLanguage::shared().select(std::string(code));
+        content.refresh();
+        QApplication::processEvents();
+        for (auto* row : lists->widget()->findChildren<QAbstractButton*>()) {
+            QRect r(row->mapTo(lists->viewport(), QPoint(0, 0)), row->size());
+            EXPECT_TRUE(QRect(QPoint(0, r.top()), QSize(lists->viewport()->width(), r.height())).contains(r))
+                << code << " " << row->objectName().toStdString() << " ends at " << r.right();
+        }
+    }
+}
+
 TEST_F(DashboardTest, ApplySendsTheChoiceAndCancelDropsIt) {
     ConsoleContent content(model);
     content.resize(960, 780);
@@ -175,6 +194,16 @@ TEST_F(DashboardTest, ApplySendsTheChoiceAndCancelDropsIt) {
     click(bar->findChild<QPushButton*>("cancel"));
     EXPECT_FALSE(content.selected());
     EXPECT_FALSE(bar->isVisibleTo(&content));
+    EXPECT_EQ(actions.size(), 1u);
+
+    // Escape cancels too, after the bar's texts were set again by the publishes since.
+    content.show();
+    content.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&content));
+    content.choose(FavoriteMode::virtualSize({1280, 720}));
+    model.applyIdentities(model.panels());
+    QTest::keyClick(&content, Qt::Key_Escape);
+    EXPECT_FALSE(content.selected());
     EXPECT_EQ(actions.size(), 1u);
 
     // The choice goes with a change of display, or when the display turns busy.

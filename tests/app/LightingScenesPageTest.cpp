@@ -2,6 +2,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,28 @@ TEST_F(LightingScenesPageTest, ASceneNamingADisplayThatIsGoneWaitsAndCannotBeApp
     EXPECT_TRUE(model.scenes().empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page.findChildren<QWidget*>("sceneCard").isEmpty());
+}
+
+TEST_F(LightingScenesPageTest, TheDeleteAlertAsksInItsTextAndCancelIsItsDefault) {
+    publish({{"A", 0.5}});
+    model.storeScenes({LightScene{QUuid::createUuid(), "<b>Night</b>", {{"A", "One", 0.3}}}});
+    for (bool confirm : {false, true}) {
+        page.remove(model.scenes()[0]);
+        auto* box = page.findChild<QMessageBox*>("deleteScene");
+        ASSERT_TRUE(box);
+        // Without a window manager no title shows: the question is the text itself.
+        EXPECT_EQ(box->text(), "Delete this lighting scene?");
+        auto* detail = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(detail->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(detail->text().contains("<b>Night</b>"));
+        auto* cancel = box->findChild<QPushButton*>("cancel");
+        EXPECT_EQ(box->defaultButton(), cancel);
+        EXPECT_EQ(box->escapeButton(), cancel);
+        (confirm ? box->findChild<QPushButton*>("delete") : cancel)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(model.scenes().size(), confirm ? 0u : 1u);
+    }
 }
 
 } // namespace

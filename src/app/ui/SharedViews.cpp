@@ -9,12 +9,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/ui/MenuMarkImage.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/StudioWallpaper.h"
 #include "app/ui/SymbolIcon.h"
+#include "app/ui/console/ConsoleStyle.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -261,6 +263,30 @@ void identityActions(QMenu* menu, DisplaySelection& model, const DisplayWindow::
     identify->setIcon(symbolIcon("scope", menu->palette().color(QPalette::WindowText)));
     QObject::connect(identify, &QAction::triggered, menu,
                      [&model, panel] { model.identify(panel, panel.identity, displayTitle(panel)); });
+}
+
+void makeProminent(QPushButton* button) {
+    // A style sheet, because the style lightens a button's own colour into a pale blue that white
+    // letters do not stand out on. The same colours hold in light and dark.
+    auto rgb = [](const QColor& c) {
+        return QString("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+    };
+    QColor faint = kAccent;
+    faint.setAlphaF(0.4f);
+    const int height = button->sizeHint().height();
+    button->setStyleSheet(
+        QString("QPushButton { color: white; background-color: %1; border: 1px solid %2; "
+                "border-radius: 6px; padding: 3px 14px; }"
+                "QPushButton:hover { background-color: %3; }"
+                "QPushButton:pressed { background-color: %2; }"
+                "QPushButton:disabled { color: rgba(255,255,255,0.75); background-color: %4; "
+                "border-color: transparent; }")
+            .arg(rgb(kAccent), rgb(kAccent.darker(115)), rgb(kAccent.lighter(110)), rgb(faint)));
+    // As tall as the plain buttons beside it; its palette's text is white too, for icons drawn in it.
+    button->setMinimumHeight(height);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    button->setPalette(palette);
 }
 
 } // namespace veluna

@@ -16,6 +16,7 @@
 #include "app/ui/console/ConsoleSidebar.h"
 #include "app/ui/console/DisplayHeader.h"
 #include "app/ui/console/SelectionBar.h"
+#include "app/ui/popover/ConfirmationBar.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -104,6 +105,14 @@ ConsoleContent::ConsoleContent(DisplaySelection& model, QWidget* parent) : QWidg
     noticeRow->setContentsMargins(18, 0, 18, 10);
     noticeRow->addWidget(notice_);
     column->addLayout(noticeRow);
+    auto* confirmationLine = new QFrame(detail);
+    confirmationLine->setFrameShape(QFrame::HLine);
+    confirmationLine->setFrameShadow(QFrame::Plain);
+    confirmationLine->setForegroundRole(QPalette::Mid);
+    confirmationLine_ = confirmationLine;
+    column->addWidget(confirmationLine_);
+    confirmation_ = new ConfirmationBar(model_, false, detail);
+    column->addWidget(confirmation_);
     row->addWidget(detail, 1);
 
     model_.observeAssignments(this, [this](DisplaySelection::Field) { refresh(); });
@@ -250,6 +259,11 @@ void ConsoleContent::refresh() {
     if (bar) bar_->refresh(*choice, *shown);
     notice_->setVisible(model_.notice().has_value());
     if (model_.notice()) notice_->setText(*model_.notice());
+    const auto& confirmation = model_.confirmation();
+    confirmationLine_->setVisible(confirmation.has_value());
+    confirmation_->setVisible(confirmation.has_value());
+    if (confirmation) confirmation_->setConfirmation(*confirmation);
+    setEnabled(!model_.palette());
     // Sizes follow the new texts at once, also in a window that was never shown.
     if (auto* top = window()->layout()) top->activate();
     refreshing_ = false;

@@ -24,9 +24,12 @@
 namespace veluna {
 
 // A clickable sidebar row: the selection mark behind the current one, a faint highlight on hover.
+// It takes the column's width and no more (a button's own policy would let a long title push the
+// whole column past the sidebar's edge, and the mark's corners with it).
 class SidebarRow : public QAbstractButton {
 public:
     explicit SidebarRow(QWidget* parent) : QAbstractButton(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         RowHighlight::install(this);
         PressFeedback::install(this, 0.975);
         setAttribute(Qt::WA_Hover);
@@ -193,7 +196,8 @@ ConsoleSidebar::ConsoleSidebar(DisplaySelection& model, QWidget* parent) : QWidg
         layout->addWidget(glyph);
         auto* title = plainLabel({}, row);
         title->setObjectName("title");
-        title->setWordWrap(true); // up to two lines in the row's height
+        title->setWordWrap(true);  // up to two lines in the row's height
+        title->setMinimumWidth(1); // a word longer than the room is cut, not the row
         QFont tf = title->font();
         tf.setPixelSize(13);
         title->setFont(tf);

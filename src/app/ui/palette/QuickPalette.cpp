@@ -1,5 +1,7 @@
 #include "app/ui/palette/QuickPalette.h"
 
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFrame>
@@ -7,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -383,9 +386,31 @@ void PaletteOverlay::place() {
     QWidget* window = parentWidget();
     setGeometry(window->rect());
     palette_->adjustSize();
-    int x = (width() - palette_->width()) / 2;
-    int y = std::max(24, (height() - palette_->height()) / 4);
-    palette_->move(x, y);
+    palette_->move((width() - palette_->width()) / 2, std::max(0, (height() - palette_->height()) / 2));
+}
+
+void PaletteOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, int(std::lround(dimming * 255))));
+    // The card's soft shadow, 12 points down, fading out over 32: rings of falling strength. (A
+    // graphics effect on the card would misplace its scrolling list.)
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF card = QRectF(palette_->geometry()).translated(0, 12);
+    constexpr int kRings = 16;
+    for (int i = kRings; i >= 1; --i) {
+        double spread = 32.0 * i / kRings;
+        p.setBrush(
+            QColor(0, 0, 0, int(std::lround(0.22 * 255 * 2.0 / kRings * (1.0 - double(i) / (kRings + 1))))));
+        p.drawRoundedRect(card.adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2), 20 + spread / 2,
+                          20 + spread / 2);
+    }
+}
+
+void PaletteOverlay::mousePressEvent(QMouseEvent* event) {
+    // Presses on the card's own background arrive here too; nothing behind the layer gets any.
+    event->accept();
+    if (!palette_->geometry().contains(event->position().toPoint())) model_.setPalette(false);
 }
 
 bool PaletteOverlay::eventFilter(QObject* watched, QEvent* event) {
