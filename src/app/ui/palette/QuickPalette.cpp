@@ -28,10 +28,8 @@
 namespace veluna {
 
 namespace {
-QLabel* glyph(const char* symbol, const QColor& color, int size, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(symbolIcon(symbol, color, size).pixmap(size, size));
-    return label;
+QWidget* glyph(const char* symbol, int size, QWidget* parent) {
+    return new SymbolLabel(symbol, QPalette::PlaceholderText, size, parent);
 }
 
 QFrame* rule(QWidget* parent) {
@@ -93,15 +91,14 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
         row->setSpacing(12);
-        icon_ = new QLabel(this);
+        icon_ = new SymbolLabel({}, QPalette::Highlight, 18, this);
         icon_->setFixedWidth(22);
-        icon_->setAlignment(Qt::AlignCenter);
         title_ = plainLabel({}, this);
         title_->setObjectName("rowTitle");
         detail_ = plainLabel({}, this);
         detail_->setObjectName("rowDetail");
         detail_->setForegroundRole(QPalette::PlaceholderText);
-        ret_ = new QLabel(this);
+        ret_ = new SymbolLabel({}, QPalette::PlaceholderText, 16, this);
         row->addWidget(icon_);
         row->addWidget(title_, 1);
         row->addWidget(detail_);
@@ -117,14 +114,12 @@ public:
         item_ = item;
         selected_ = selected;
         setObjectName(QString::fromStdString("row-" + item.id));
-        QColor accent = palette().color(QPalette::Highlight);
-        icon_->setPixmap(symbolIcon(item.icon, accent, 18).pixmap(18, 18));
+        icon_->setSymbol(item.icon);
         QString title = QString::fromStdString(isolateMetrics(item.title));
         title_->setText(QFontMetrics(title_->font()).elidedText(title, Qt::ElideMiddle, 330));
         detail_->setText(QString::fromStdString(item.detail));
-        QColor ink = palette().color(QPalette::PlaceholderText);
-        if (!selected) ink.setAlpha(0);
-        ret_->setPixmap(symbolIcon("return", ink, 16).pixmap(16, 16));
+        // Its place is kept when it is not shown.
+        ret_->setSymbol(selected ? "return" : "");
         setAccessibleName(QString::fromStdString(item.title));
         update();
     }
@@ -160,10 +155,10 @@ private:
     QuickPalette* owner_;
     QuickItem item_;
     bool selected_ = false;
-    QLabel* icon_;
+    SymbolLabel* icon_;
     QLabel* title_;
     QLabel* detail_;
-    QLabel* ret_;
+    SymbolLabel* ret_;
 };
 
 QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget* parent)
@@ -177,7 +172,7 @@ QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget
     auto* header = new QHBoxLayout;
     header->setContentsMargins(17, 17, 17, 17);
     header->setSpacing(12);
-    header->addWidget(glyph("magnifyingglass", palette().color(QPalette::PlaceholderText), 22, this));
+    header->addWidget(glyph("magnifyingglass", 22, this));
     field_ = new CommandField(this);
     header->addWidget(field_, 1);
     esc_ = new QToolButton(this);
@@ -206,9 +201,7 @@ QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget
     empty->setObjectName("paletteEmpty");
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    auto* emptyIcon = glyph("magnifyingglass", palette().color(QPalette::PlaceholderText), 32, empty);
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyIcon);
+    emptyColumn->addWidget(glyph("magnifyingglass", 32, empty), 0, Qt::AlignCenter);
     emptyTitle_ = plainLabel({}, empty);
     emptyTitle_->setObjectName("emptyTitle");
     emptyTitle_->setAlignment(Qt::AlignCenter);
@@ -234,14 +227,13 @@ QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget
     count_->setObjectName("paletteCount");
     selectHint_ = plainLabel({}, this);
     runHint_ = plainLabel({}, this);
-    QColor ink = palette().color(QPalette::PlaceholderText);
     for (auto* label : {count_, selectHint_, runHint_})
         label->setForegroundRole(QPalette::PlaceholderText);
     footer->addWidget(count_);
     footer->addStretch(1);
-    footer->addWidget(glyph("arrow.up.arrow.down", ink, 14, this));
+    footer->addWidget(glyph("arrow.up.arrow.down", 14, this));
     footer->addWidget(selectHint_);
-    footer->addWidget(glyph("return", ink, 14, this));
+    footer->addWidget(glyph("return", 14, this));
     footer->addWidget(runHint_);
     column->addLayout(footer);
 

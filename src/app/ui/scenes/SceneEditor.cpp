@@ -111,7 +111,7 @@ void SceneEditor::rebuildTargets() {
         RowHighlight::install(remove);
         remove->setObjectName("remove");
         remove->setAutoRaise(true);
-        remove->setIcon(symbolIcon("minus.circle", palette().color(QPalette::ButtonText), 14));
+        remove->setIcon(symbolIcon("minus.circle", QPalette::ButtonText, 14));
         remove->setAccessibleName(QString::fromStdString(L("移除显示器")));
         connect(remove, &QToolButton::clicked, this, [this, id] {
             std::erase_if(scene_.targets, [&](const LightScene::Target& t) { return t.id == id; });
