@@ -72,6 +72,17 @@ TEST_F(HeaderMetricsTest, FromThePreviewElseFromTheCurrentMode) {
     }
 }
 
+TEST_F(HeaderMetricsTest, RatesAreInTheSystemsRegionalFormatInEveryInterfaceLanguage) {
+    auto p = panel("A", "Studio");
+    p.mode = mode(1920, 1080, 1920, 1080, 59.94);
+    AppLanguage::shared().select("ar");
+    const std::string rate = rateLabel(59.94, QLocale::system());
+    ASSERT_NE(rate, rateLabel(59.94, QLocale("ar"))); // the interface language's digits differ
+    EXPECT_EQ(headerMetrics(p, std::nullopt)->rate, rate);
+    auto choice = ModeChoice::native(mode(1280, 720, 2560, 1440, 59.94));
+    EXPECT_TRUE(selectionBarTexts(choice, p).detail.ends_with(rate));
+}
+
 TEST_F(HeaderMetricsTest, SelectionBarTextsShowTheAreaChangeWithItsOwnSign) {
     auto p = panel("A", "Studio");
     p.mode = mode(1920, 1080, 1920, 1080, 60);

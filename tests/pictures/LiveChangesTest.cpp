@@ -62,12 +62,13 @@ protected:
         ASSERT_TRUE(rig.system.appearance->setDarkAppearance(dark));
     }
 
-    // Both pictures are kept where they differ, for a person to compare.
+    // The changed window is kept for a person to look at, and the fresh one beside it where they
+    // differ.
     static void expectSame(const QImage& changed, const QImage& fresh, const QString& name) {
-        if (changed == fresh) return;
         QDir folder(VELUNA_BINARY_DIR "/pictures");
         folder.mkpath(".");
         changed.save(folder.filePath(name + "-changed.png"));
+        if (changed == fresh) return;
         fresh.save(folder.filePath(name + "-fresh.png"));
         ADD_FAILURE() << name.toStdString() << " differs from a fresh window (see build/pictures)";
     }
