@@ -38,7 +38,7 @@ protected:
 
     // The console on `page` for the built-in display (whose levels the system controls, so that
     // its brightness and volume sliders show), with the popover open beside it.
-    static void open(ApplicationRig& rig, ConsolePage page) {
+    static void open(ApplicationRig& rig, ConsolePage page, bool palette) {
         auto& console = rig.application->console();
         auto panels = console.model().panels();
         auto builtIn = std::ranges::find_if(panels, [](const auto& p) { return p.builtIn; });
@@ -46,6 +46,7 @@ protected:
         console.model().setSelectedID(builtIn->display.uuid);
         console.model().setPage(page);
         console.show();
+        console.model().setPalette(palette);
         ASSERT_TRUE(console.togglePopover(rig.application->statusItem().button()));
         rig.application->controller().updateControls();
         rig.settle();
@@ -76,13 +77,18 @@ protected:
 
 TEST_P(LiveChanges, OpenWindowsLookAsIfMadeAfresh) {
     const auto change = GetParam();
-    for (auto [page, name] : RawValues<ConsolePage>::table) {
-        SCOPED_TRACE(std::string(name));
+    // Every page, and the first once more with the quick-actions palette over it.
+    std::vector<std::pair<ConsolePage, bool>> views;
+    for (auto [page, name] : RawValues<ConsolePage>::table)
+        views.emplace_back(page, false);
+    views.emplace_back(ConsolePage::display, true);
+    for (auto [page, palette] : views) {
+        SCOPED_TRACE(std::string(rawValue(page)) + (palette ? " with the palette" : ""));
         startPicture(change.from);
         ApplicationRig changed;
         setDark(changed, change.fromDark);
         changed.launch();
-        open(changed, page);
+        open(changed, page, palette);
         AppLanguage::shared().select(change.to);
         setDark(changed, change.toDark);
         // The system tells of the new appearance with its next publish.
@@ -94,10 +100,13 @@ TEST_P(LiveChanges, OpenWindowsLookAsIfMadeAfresh) {
         ApplicationRig fresh;
         setDark(fresh, change.toDark);
         fresh.launch();
-        open(fresh, page);
+        open(fresh, page, palette);
         auto expected = shoot(fresh);
 
-        QString prefix = QString("%1-to-%2-page%3").arg(change.from, change.to).arg(int(page));
+        QString prefix = QString("%1-to-%2-page%3%4")
+                             .arg(change.from, change.to)
+                             .arg(int(page))
+                             .arg(palette ? "-palette" : "");
         expectSame(after.console, expected.console, prefix + "-console");
         expectSame(after.popover, expected.popover, prefix + "-popover");
         EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();

@@ -256,12 +256,6 @@ void QuickPalette::reset() {
     query_.clear();
     index_ = 0;
     hovered_.reset();
-    emptyTitle_->setText(QString::fromStdString(L("没有匹配的操作")));
-    emptyDetail_->setText(QString::fromStdString(L("试试输入亮度、场景名称或分辨率。")));
-    selectHint_->setText(QString::fromStdString(L("选择")));
-    runHint_->setText(QString::fromStdString(L("执行")));
-    field_->setPlaceholderText(QString::fromStdString(L("搜索操作、显示器或分辨率")));
-    esc_->setAccessibleName(QString::fromStdString(L("关闭快速操作")));
     matches_.clear();
     reload();
 }
@@ -303,7 +297,15 @@ void QuickPalette::refreshRows() {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         rows_[i]->setItem(matches_[i], int(i) == index_);
     list_->setCurrentIndex(matches_.empty() ? 1 : 0);
+    // Re-read with every reload (each publish), so that a language change shows at once.
     count_->setText(QString::fromStdString(L("%@ 项操作", std::to_string(matches_.size()))));
+    emptyTitle_->setText(QString::fromStdString(L("没有匹配的操作")));
+    emptyDetail_->setText(QString::fromStdString(L("试试输入亮度、场景名称或分辨率。")));
+    selectHint_->setText(QString::fromStdString(L("选择")));
+    runHint_->setText(QString::fromStdString(L("执行")));
+    field_->setPlaceholderText(QString::fromStdString(L("搜索操作、显示器或分辨率")));
+    field_->setAccessibleName(QString::fromStdString(L("搜索快速操作")));
+    esc_->setAccessibleName(QString::fromStdString(L("关闭快速操作")));
 }
 
 void QuickPalette::select(int index) {
