@@ -31,10 +31,17 @@ struct Shots {
 
 class LiveChanges : public ::testing::TestWithParam<Change> {
 protected:
+    // A steady text cursor, so that two pictures taken at different moments can be compared.
+    void SetUp() override {
+        flashTime_ = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+    }
     void TearDown() override {
+        QApplication::setCursorFlashTime(flashTime_);
         AppLanguage::shared().select("");
         QApplication::setPalette(QApplication::style()->standardPalette());
     }
+    int flashTime_ = 0;
 
     // The console on `page` for the built-in display (whose levels the system controls, so that
     // its brightness and volume sliders show), with the popover open beside it.
