@@ -71,7 +71,8 @@ QWidget* pendingPage(ConsolePage page, const DisplayWindow::Panel* panel, QWidge
 void refreshPendingPage(QWidget* pageStack, ConsolePage page, const DisplayWindow::Panel& panel) {
     auto* card = pageStack ? pageStack->findChild<QWidget*>("pagePlaceholder") : nullptr;
     if (!card) return;
-    if (auto* title = card->findChild<SectionTitle*>("pageTitle")) title->setTitle(L(rawValue(page)));
+    if (auto* title = dynamic_cast<SectionTitle*>(card->findChild<QWidget*>("pageTitle")))
+        title->setTitle(L(rawValue(page)));
     if (auto* details = card->findChild<QLabel*>("pageDetails"))
         details->setText(QString::fromStdString(panel.name + " \u00B7 " + panel.status()));
 }

@@ -184,6 +184,7 @@ void LightingScenesPage::refresh() {
     // One light has its title above its row; kept and re-read, not made anew on every publish.
     if (lights.size() == 1 && !single_) {
         single_ = new SectionTitle({}, "sun.max", this);
+        single_->setObjectName("singleTitle");
         rows_->insertWidget(0, single_);
     } else if (lights.size() != 1 && single_) {
         delete single_;
