@@ -31,7 +31,6 @@ protected:
 using HeaderMetricsTest = English;
 
 TEST_F(HeaderMetricsTest, FromThePreviewElseFromTheCurrentMode) {
-    const QLocale c(QLocale::C);
     auto standard = panel("A", "Studio");
     standard.mode = mode(2560, 1440, 2560, 1440, 60);
     auto hidpi = standard;
@@ -63,7 +62,7 @@ TEST_F(HeaderMetricsTest, FromThePreviewElseFromTheCurrentMode) {
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
-        auto got = headerMetrics(t.panel, t.preview, c);
+        auto got = headerMetrics(t.panel, t.preview);
         ASSERT_EQ(got.has_value(), t.metrics.has_value());
         if (got) {
             EXPECT_EQ(got->looksLike, t.metrics->looksLike);
@@ -74,17 +73,28 @@ TEST_F(HeaderMetricsTest, FromThePreviewElseFromTheCurrentMode) {
     }
 }
 
+TEST_F(HeaderMetricsTest, RatesAreInTheSystemsRegionalFormatInEveryInterfaceLanguage) {
+    auto p = panel("A", "Studio");
+    p.mode = mode(1920, 1080, 1920, 1080, 59.94);
+    AppLanguage::shared().select("ar");
+    const std::string rate = rateLabel(59.94, QLocale::system());
+    ASSERT_NE(rate, rateLabel(59.94, QLocale("ar"))); // the interface language's digits differ
+    EXPECT_EQ(headerMetrics(p, std::nullopt)->rate, rate);
+    auto choice = ModeChoice::native(mode(1280, 720, 2560, 1440, 59.94));
+    EXPECT_TRUE(selectionBarTexts(choice, p).detail.ends_with(rate));
+}
+
 TEST_F(HeaderMetricsTest, SelectionBarTextsShowTheAreaChangeWithItsOwnSign) {
     auto p = panel("A", "Studio");
     p.mode = mode(1920, 1080, 1920, 1080, 60);
-    auto smaller = selectionBarTexts(ModeChoice::virtualSize({1280, 720}, 60, 60.0), p, QLocale::c());
+    auto smaller = selectionBarTexts(ModeChoice::virtualSize({1280, 720}, 60, 60.0), p);
     ASSERT_TRUE(smaller.area);
     EXPECT_EQ(*smaller.area, "Desktop area -56%");
     EXPECT_EQ(smaller.hint, "Virtual scaling will be enabled");
-    auto larger = selectionBarTexts(ModeChoice::native(mode(2560, 1440, 2560, 1440, 60)), p, QLocale::c());
+    auto larger = selectionBarTexts(ModeChoice::native(mode(2560, 1440, 2560, 1440, 60)), p);
     EXPECT_EQ(larger.area, std::optional<std::string>("Desktop area +78%"));
     EXPECT_EQ(larger.hint, "Reverts in 15 seconds unless confirmed");
-    EXPECT_FALSE(selectionBarTexts(ModeChoice::native(*p.mode), p, QLocale::c()).area);
+    EXPECT_FALSE(selectionBarTexts(ModeChoice::native(*p.mode), p).area);
 }
 
 TEST(StudioDisplayTest, ProportionsAreClampedAndScaleWithTheWidth) {

@@ -297,8 +297,6 @@ ConsoleSidebar::ConsoleSidebar(DisplaySelection& model, QWidget* parent) : QWidg
 }
 
 void ConsoleSidebar::refresh() {
-    const QColor ink = palette().color(QPalette::WindowText);
-    const QColor quiet = palette().color(QPalette::PlaceholderText);
     language_->refresh();
     quickTitle_->setText(QString::fromStdString(L("快速操作")));
     quick_->setAccessibleName(quickTitle_->text());
@@ -387,14 +385,14 @@ void ConsoleSidebar::refresh() {
     }
 
     updates_->setText(menuText(L("检查更新")));
-    updates_->setIcon(symbolIcon("arrow.down.circle", quiet, 14));
+    updates_->setIcon(symbolIcon("arrow.down.circle", QPalette::PlaceholderText, 14));
     updates_->setEnabled(model_.canCheckForUpdates());
     tools_->refresh();
-    menuStyle_->setIcon(symbolIcon("menubar.rectangle", ink, 16));
+    menuStyle_->setIcon(symbolIcon("menubar.rectangle", QPalette::WindowText, 16));
     menuStyle_->setToolTip(plainToolTip(L("菜单栏外观")));
     menuStyle_->setAccessibleName(QString::fromStdString(L("菜单栏外观")));
     menuStyle_->setEnabled(!model_.confirmation());
-    refresh_->setIcon(symbolIcon("arrow.clockwise", ink, 16));
+    refresh_->setIcon(symbolIcon("arrow.clockwise", QPalette::WindowText, 16));
     refresh_->setToolTip(plainToolTip(L("刷新显示器")));
     refresh_->setAccessibleName(QString::fromStdString(L("刷新显示器")));
 }
