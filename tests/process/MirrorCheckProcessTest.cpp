@@ -115,13 +115,16 @@ TEST(MirrorCheckStuckServer, EndsWithinItsBoundAndSaysSoOnce) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.errors,
-              "veluna: the simulated display system did not answer within 5 s; carrying on without it\n");
+              "veluna: the simulated display system did not answer within 5 s; carrying on without it\n"
+              "veluna: mirror-check: display 2 is not online\n");
 }
 
-TEST_F(MirrorCheckProcess, ABuiltInOrUnknownDisplayExitsTwoWithNoOutput) {
+TEST_F(MirrorCheckProcess, ABuiltInOrUnknownDisplayExitsTwoWithNoOutputAndSaysWhy) {
     for (const char* id : {"1", "99"}) {
         auto run = mirrorCheck(id, "1920", "1080");
         EXPECT_EQ(run.status, 2) << id;
         EXPECT_EQ(run.output, "") << id;
+        EXPECT_TRUE(run.errors.starts_with(std::string("veluna: mirror-check: display ") + id + " is "))
+            << run.errors;
     }
 }
