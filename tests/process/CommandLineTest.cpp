@@ -86,28 +86,31 @@ TEST(CommandLine, HelpVersionAndUsageErrorsPrintAndEndWithoutStartingARole) {
     EXPECT_NE(usageText().find("veluna mirror-check <display ID> <width> <height>"), std::string::npos);
 }
 
-// The executable itself: help and the version come back at once, a mistyped role is refused, and
-// none of them starts the application (nor a simulated Mac).
-TEST(CommandLine, TheExecutableAnswersWithoutStartingTheApplication) {
+// The executable itself, with no display server and a simulator socket that cannot be: help and the
+// version come back at once, a mistyped role is refused, and none of them starts the application;
+// the application itself says that no display server answers, instead of Qt's abort.
+TEST(CommandLine, TheExecutableAnswersAtOnceWithoutADisplayServer) {
     using namespace std::chrono_literals;
     struct Case {
+        std::string setting; // of the environment
         std::string arguments;
         int status;
         std::string start; // of what it prints on standard output and error together
     };
     for (const auto& c : std::vector<Case>{
-             {"--version", 0, versionText() + "\n"},
-             {"--help", 0, "Usage:\n"},
-             {"mirror-chek 2 1920 1080", kExitUsage, "veluna: unknown command line\nUsage:\n"},
-             {"mirror-check 2 1920", kExitUsage, "veluna: mirror-check takes"},
+             {"", "--version", 0, versionText() + "\n"},
+             {"", "--help", 0, "Usage:\n"},
+             {"", "mirror-chek 2 1920 1080", kExitUsage, "veluna: unknown command line\nUsage:\n"},
+             {"", "mirror-check 2 1920", kExitUsage, "veluna: mirror-check takes"},
+             {"", "", 1, "veluna: no display server: DISPLAY is not set; start one and name it"},
+             {"export DISPLAY=:65000;", "", 1,
+              "veluna: no display server answers at DISPLAY=:65000; start one"},
          }) {
-        // No display server and a simulator socket that cannot be: an application would fail.
         auto child = ChildProcess::spawn(
-            "/bin/sh",
-            {"-c",
-             "unset DISPLAY WAYLAND_DISPLAY; VELUNA_SIM_SOCKET=/nonexistent/sim.sock exec \"$0\" " +
-                 c.arguments + " 2>&1",
-             std::string(VELUNA_BINARY_DIR) + "/src/app/veluna"});
+            "/bin/sh", {"-c",
+                        "unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; " + c.setting +
+                            " VELUNA_SIM_SOCKET=/nonexistent/sim.sock exec \"$0\" " + c.arguments + " 2>&1",
+                        std::string(VELUNA_BINARY_DIR) + "/src/app/veluna"});
         ASSERT_TRUE(child);
         child->closeInput();
         std::string output;
