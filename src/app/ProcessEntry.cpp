@@ -140,7 +140,8 @@ Roles processRoles() {
         }
         RunLoop loop;
         HelperLauncher launcher(loop);
-        int status = runMirrorCheck((*client)->platform(), loop, launcher, std::cout, std::cerr, displayID, rung);
+        int status =
+            runMirrorCheck((*client)->platform(), loop, launcher, std::cout, std::cerr, displayID, rung);
         std::cout.flush();
         return status;
     };
@@ -150,7 +151,8 @@ Roles processRoles() {
         VirtualDisplayHelper::serve(
             payload,
             [&]() -> platform::VirtualDisplays* {
-                auto client = sim::connectPlatform();
+                // Its parent already said whether the world file was used.
+                auto client = sim::connectPlatform(false);
                 if (!client) {
                     std::fprintf(stderr, "veluna: no simulated display system: %s\n", client.error().c_str());
                     return nullptr;

@@ -82,6 +82,19 @@ TEST_F(MirrorCheckProcess, PassesOnTheDefaultWorldsMonitorAndLeavesItAsItWas) {
     EXPECT_EQ(run.errors, "");
 }
 
+// A world file named while a simulated Mac runs is not used: the self-test says so once (its helper
+// child keeps quiet) and runs on the world that runs.
+TEST_F(MirrorCheckProcess, AWorldFileNamedWhileAServerRunsIsReportedAsNotUsed) {
+    ::setenv(sim::kWorldVariable, "/nonexistent/world.json", 1);
+    auto run = mirrorCheck("2", "1920", "1080");
+    ::unsetenv(sim::kWorldVariable);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.errors,
+              "veluna: VELUNA_WORLD=/nonexistent/world.json applies only when no simulated Mac runs; "
+              "the one running at " +
+                  dir + "/sim.sock is kept (stop it first with: kill " + std::to_string(::getpid()) + ")\n");
+}
+
 TEST_F(MirrorCheckProcess, PassesWithStandardErrorClosed) {
     auto run = mirrorCheck("2", "1920", "1080", true);
     EXPECT_EQ(run.status, 0) << run.output;
