@@ -1,5 +1,7 @@
 #include "app/desk/DeskWindow.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -191,6 +193,15 @@ void DeskWindow::move(QWidget* window, const platform::Rect& frame) {
 void DeskWindow::raise(QWidget* window) {
     if (hosted_.contains(window)) window->raise();
     strip_->raise();
+}
+
+platform::DisplayID DeskWindow::screenOf(const QWidget* window) const {
+    auto found = hosted_.find(const_cast<QWidget*>(window));
+    if (found == hosted_.end()) return 0;
+    // A window whose display has no pane, or a dark one (the display is off), shows nowhere.
+    bool placed =
+        std::ranges::any_of(panes_, [&](const auto& p) { return p.id == found->second.screen && !p.off; });
+    return placed ? found->second.screen : 0;
 }
 
 void DeskWindow::close(QWidget* window) {
