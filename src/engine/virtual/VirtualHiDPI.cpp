@@ -198,7 +198,7 @@ bool VirtualHiDPI::setRung(const Rung& rung, DisplayID physicalID) {
     synchronizeColorProfile(physicalID);
     if (auto panel = system_.displays->currentMode(physicalID))
         qCInfo(lcVirtual, "rung %s set; panel at %ldx%ld @%fHz", rung.label().c_str(),
-                long(panel->pixelWidth), long(panel->pixelHeight), panel->refreshRate);
+               long(panel->pixelWidth), long(panel->pixelHeight), panel->refreshRate);
     return true;
 }
 
