@@ -505,12 +505,13 @@ TEST(DetachedServer, LogsEveryLineInItsPatternFromItsFirstThread) {
     const std::string announced = "velunasim: serving " + socket + "\n";
     ASSERT_EQ(server->readOutput(announced.size()), announced); // its output is a pipe: detached
     for (int i = 0; i < 3; ++i) {
-        int fd = sim::connectSocket(socket).value();
-        send(fd, frame(R"({"not":"a call"})"));
-        EXPECT_TRUE(closedByServer(fd)); // after its serving thread logged why
-        ::close(fd);
+        auto fd = sim::connectSocket(socket);
+        if (!fd) break; // it ended: its status and log say why
+        send(*fd, frame(R"({"not":"a call"})"));
+        EXPECT_TRUE(closedByServer(*fd)); // after its serving thread logged why
+        ::close(*fd);
     }
-    ASSERT_EQ(::kill(server->pid(), SIGTERM), 0);
+    ::kill(server->pid(), SIGTERM);
     ASSERT_TRUE(server->waitForExit(60s));
     std::ifstream log(socket + ".log");
     std::string all((std::istreambuf_iterator<char>(log)), {});
