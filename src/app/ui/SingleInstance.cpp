@@ -33,6 +33,7 @@ SingleInstance::Outcome SingleInstance::claim() {
     QLocalSocket probe;
     probe.connectToServer(path);
     if (probe.waitForConnected(kConnectWait)) {
+        lock.unlock(); // the running instance is found; other launches need not wait for its answer
         probe.write(kReopen.data(), kReopen.size());
         probe.waitForBytesWritten(kConnectWait);
         // Its answer comes once its event loop has shown the console.
