@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,8 +96,8 @@ std::expected<SharedWorld, std::string> SharedWorld::fromEnvironment() {
 }
 
 namespace {
-// A socket connected to the running server, or to one started now.
-std::expected<int, std::string> findOrStart(const SharedWorld& where) {
+// A socket connected to the running server, or to one started now (`started` then).
+std::expected<int, std::string> findOrStart(const SharedWorld& where, bool& started) {
     auto unreachable = [](int e) { return e == ENOENT || e == ECONNREFUSED; };
     auto fd = connectSocket(where.socketPath);
     if (fd) return *fd;
@@ -109,14 +110,17 @@ std::expected<int, std::string> findOrStart(const SharedWorld& where) {
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
     std::expected<int, std::string> connected = std::unexpected(std::string());
-    if (fd = connectSocket(where.socketPath); fd)
+    if (fd = connectSocket(where.socketPath); fd) {
         connected = *fd;
-    else if (auto started = launchServer(where); !started)
-        connected = std::unexpected(started.error());
-    else if (fd = connectSocket(where.socketPath); fd)
-        connected = *fd;
-    else
-        connected = std::unexpected(where.socketPath + ": " + std::strerror(fd.error()));
+    } else {
+        started = true;
+        if (auto launched = launchServer(where); !launched)
+            connected = std::unexpected(launched.error());
+        else if (fd = connectSocket(where.socketPath); fd)
+            connected = *fd;
+        else
+            connected = std::unexpected(where.socketPath + ": " + std::strerror(fd.error()));
+    }
     ::close(lock); // releases the lock
     return connected;
 }
@@ -124,21 +128,32 @@ std::expected<int, std::string> findOrStart(const SharedWorld& where) {
 } // namespace
 
 std::expected<std::unique_ptr<Client>, std::string> connectPlatform(const SharedWorld& where) {
-    auto fd = findOrStart(where);
+    bool started = false;
+    auto fd = findOrStart(where, started);
     if (!fd) return std::unexpected(fd.error());
     auto client = Client::adopt(*fd, where.socketPath);
     if (!client) return client;
     // A server left running from another build answers calls of other names or shapes.
     if (auto protocol = (*client)->checkProtocol(); !protocol)
         return std::unexpected(where.socketPath + ": " + protocol.error());
+    if (where.worldFile && !started && where.tellWhenWorldKept)
+        std::fprintf(stderr,
+                     "veluna: %s=%s applies only when no simulated Mac runs; the one running at %s is kept "
+                     "(stop it first with: kill %d)\n",
+                     kWorldVariable, where.worldFile->c_str(), where.socketPath.c_str(),
+                     int((*client)->serverPid()));
     // A server that is gone is found, or started, again the same way.
-    (*client)->setDialer([where] { return findOrStart(where); });
+    (*client)->setDialer([where] {
+        bool started = false;
+        return findOrStart(where, started);
+    });
     return client;
 }
 
-std::expected<std::unique_ptr<Client>, std::string> connectPlatform() {
+std::expected<std::unique_ptr<Client>, std::string> connectPlatform(bool tellWhenWorldKept) {
     auto where = SharedWorld::fromEnvironment();
     if (!where) return std::unexpected(where.error());
+    where->tellWhenWorldKept = tellWhenWorldKept;
     return connectPlatform(*where);
 }
 

@@ -16,6 +16,9 @@ struct SharedWorld {
     std::string socketPath;
     std::string serverExecutable;         // the server program
     std::optional<std::string> worldFile; // none: the built-in world
+    // Say on standard error when a running server is kept although a world file was named (the
+    // file applies only to a server this process starts); helper children keep quiet.
+    bool tellWhenWorldKept = true;
 
     // socketPath(), the `velunasim` program beside this executable, and $VELUNA_WORLD.
     static std::expected<SharedWorld, std::string> fromEnvironment();
@@ -26,6 +29,7 @@ struct SharedWorld {
 // share one server. A reconnection after the server was lost finds or starts it the same way. The
 // error text says what went wrong.
 std::expected<std::unique_ptr<Client>, std::string> connectPlatform(const SharedWorld& where);
-std::expected<std::unique_ptr<Client>, std::string> connectPlatform();
+// From the environment (SharedWorld::fromEnvironment).
+std::expected<std::unique_ptr<Client>, std::string> connectPlatform(bool tellWhenWorldKept = true);
 
 } // namespace veluna::sim
