@@ -202,7 +202,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const PhysicalDisplay display = monitor->display;
-    std::printf("%d rounds of each, over %s\n", rounds, served->socket().c_str());
+    const Figures launched = now();
+    std::printf("%d rounds of each, over %s; the floor, once launched: heap %.2f MB, resident %.1f MB\n",
+                rounds, served->socket().c_str(), launched.heap, launched.resident / 1024.0);
 
     bool ok = measure("enable/disable cycles", rounds, [&] {
         model.send(display, DisplayAction{DisplayAction::ToggleVeluna{}});
