@@ -1,10 +1,10 @@
 // What the application's memory does over a long run: the whole application (status item, console,
 // popover, desk, controller, engine) on a world served on a private socket, as the application
 // reaches the shared one, with real helper children. It turns virtual Veluna on and off on one
-// monitor, and opens the size menu, the tools menus and the popover, each many times, and reports
-// the heap in use and the resident memory after the first 100 and after the last round of each.
-// The goal: no growth after the first 100 (within 1 MB). Time is virtual (the steps of an enable
-// and the reconciliation's delays pass at once); helper children and the socket are real.
+// monitor, and opens the size menu, the tools menus, the popover's scenes menu and the popover, each many
+// times, and reports the heap in use and the resident memory after the first 100 and after the last round of
+// each. The goal: no growth after the first 100 (within 1 MB). Time is virtual (the steps of an enable and
+// the reconciliation's delays pass at once); helper children and the socket are real.
 //
 // This program is also the veluna entry, so that its helper children pass the parent check.
 // Usage: bench_MemoryGrowthBench [rounds]   (default 1000, at least 100)
@@ -234,6 +234,11 @@ int main(int argc, char** argv) {
     auto* tools = console.window()->findChild<QToolButton*>("toolsMenu");
     ok = ok && tools && measure("console tools menu", rounds, [&] {
              openAndClose(tools->menu());
+             return true;
+         });
+    QMenu* scenes = popover->findChild<QToolButton*>("scenesMenu")->menu();
+    ok = ok && measure("popover scenes menu", rounds, [&] {
+             openAndClose(scenes);
              return true;
          });
     ok = ok && measure("popover openings", rounds, [&] {

@@ -9,6 +9,7 @@
 #include "app/PopoverFixture.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/console/WorkspaceMenu.h"
+#include "app/ui/popover/CompactDashboard.h"
 #include "app/ui/popover/CompactModePicker.h"
 #include "engine/model/AppLanguage.h"
 
@@ -41,6 +42,8 @@ TEST_F(RebuiltMenus, OpeningAgainLeavesTheSameChildren) {
     CompactModePicker picker(model, panel);
     WorkspaceMenu tools(model, false);
     LanguageMenu language;
+    CompactDashboard popover(model, [](double) {});
+    QMenu* scenes = popover.findChild<QToolButton*>("scenesMenu")->menu();
     auto opening = [](QMenu* menu) { return [menu] { emit menu->aboutToShow(); }; };
     struct Case {
         const char* name;
@@ -54,6 +57,7 @@ TEST_F(RebuiltMenus, OpeningAgainLeavesTheSameChildren) {
         {"favourites", picker.favorites()->menu(), opening(picker.favorites()->menu()), false},
         {"tools", tools.menu(), opening(tools.menu()), true},
         {"language", language.menu(), [&] { language.refresh(); }, false},
+        {"popover's scenes", scenes, opening(scenes), false},
     };
     for (const auto& c : cases) {
         c.open();
