@@ -30,7 +30,7 @@ std::expected<std::unique_ptr<Client>, std::string> Client::adopt(int fd, const 
         ::close(fd);
         return std::unexpected(path + ": the server there runs as another user");
     }
-    return std::unique_ptr<Client>(new Client(fd, *server, replyDeadline));
+    return std::unique_ptr<Client>(new Client(fd, path, *server, replyDeadline));
 }
 
 std::expected<void, std::string> Client::checkProtocol() const {
@@ -44,9 +44,21 @@ std::expected<void, std::string> Client::checkProtocol() const {
     return {};
 }
 
-Client::Client(int fd, PeerCredentials server, std::chrono::milliseconds replyDeadline)
-    : fd_(fd), server_(server), replyDeadline_(replyDeadline) {
+Client::Client(int fd, std::string path, PeerCredentials server, std::chrono::milliseconds replyDeadline)
+    : fd_(fd), path_(std::move(path)), server_(server), replyDeadline_(replyDeadline) {
     reader_ = std::thread([this] { readLoop(); });
+}
+
+std::expected<std::unique_ptr<Client>, std::string> Client::companion() const {
+    auto identity = roundTrip(Json::array({"identity"}));
+    if (!identity)
+        return std::unexpected(path_ + ": the server does not say which identity this process has");
+    auto other = connect(path_, replyDeadline_);
+    if (!other) return other;
+    // The same server (one left running elsewhere could have taken the path meanwhile).
+    if ((*other)->server_.pid != server_.pid || !(*other)->roundTrip(Json::array({"join", *identity})))
+        return std::unexpected(path_ + ": the server did not let a second connection join this process");
+    return other;
 }
 
 Client::~Client() {
@@ -71,6 +83,9 @@ void Client::readLoop() {
         if (message->is_object() && message->contains("event")) {
             auto event = wire::decode<std::vector<std::uint32_t>>((*message)["event"]);
             if (!event || event->size() != 2) continue;
+            // Forgotten before the event is handed on, so that no callback (nor the work it
+            // queues) reads a fact the event may have changed.
+            forgetFacts((*event)[0], (*event)[1]);
             {
                 std::lock_guard lock(eventsMutex_);
                 events_.emplace_back((*event)[0], (*event)[1]);
@@ -83,6 +98,11 @@ void Client::readLoop() {
             reply_ = std::move(*message);
         }
         replyArrived_.notify_all();
+    }
+    {
+        std::lock_guard lock(factsMutex_);
+        keeping_ = false; // no event can say what changes from now on
+        facts_.clear();
     }
     {
         std::lock_guard lock(replyMutex_);
@@ -113,6 +133,10 @@ platform::CallbackToken Client::registerReconfigurationCallback(platform::Reconf
         // One subscription per connection; the callbacks of this process share it.
         if (!roundTrip(Json::array({"subscribe"}))) return 0;
         subscribed_ = true;
+        {
+            std::lock_guard facts(factsMutex_);
+            keeping_ = connected(); // from now on every change reaches the reader as an event
+        }
         eventThread_ = std::thread([this] { eventLoop(); });
     }
     return callbacks_.add(kThisProcess, std::move(cb));
@@ -144,6 +168,7 @@ std::optional<Json> Client::roundTrip(const Json& request) const {
         ::shutdown(fd_, SHUT_RDWR);
     };
     auto deadline = std::chrono::steady_clock::now() + replyDeadline_;
+    roundTrips_.fetch_add(1, std::memory_order_relaxed);
     if (!writeFrame(fd_, *bytes)) {
         std::lock_guard lock(replyMutex_);
         lose();

@@ -7,7 +7,14 @@
 // queue work). When the server is gone every call fails with the platform's failure values
 // (kErrorInvalidConnection, false, none, empty) instead of hanging. A server that does not answer
 // within the reply deadline counts as gone from then on: a stopped server holds no process.
+//
+// Once subscribed to events, the facts of a display that change only with a reconfiguration event
+// for it (its UUID, vendor, model and serial numbers, built-in flag and mode list) are kept from
+// their first answer until the next event for that display. The reader thread forgets them as the
+// event arrives, before any callback hears of it, and an answer that crossed an event on the way
+// is not kept: a caller that has heard of an event reads the facts anew.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -21,6 +28,7 @@
 
 #include "core/Json.h"
 #include "sim/World.h"
+#include "sim/wire/ForwardedCalls.h"
 #include "sim/wire/Socket.h"
 #include "sim/world/CallbackList.h"
 
@@ -34,7 +42,11 @@ public:
     // The same over a socket already connected to `path`.
     static std::expected<std::unique_ptr<Client>, std::string>
     adopt(int fd, const std::string& path, std::chrono::milliseconds replyDeadline = kReplyDeadline);
-    // Closing the connection ends this process's identity in the world.
+    // A second connection of this process to the same server, with the same identity (what this
+    // process owns stays until both have closed), for a thread whose calls must not wait for this
+    // connection's. It makes no subscription and keeps no facts.
+    std::expected<std::unique_ptr<Client>, std::string> companion() const;
+    // Closing the connection ends this process's identity in the world (with its last connection).
     ~Client() override;
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
@@ -45,6 +57,8 @@ public:
     std::expected<void, std::string> checkProtocol() const;
     bool connected() const;
     pid_t serverPid() const { return server_.pid; }
+    // Round trips made so far (for the benchmarks and the tests of what is kept).
+    std::uint64_t roundTrips() const { return roundTrips_.load(std::memory_order_relaxed); }
 
     // DisplayServices
     std::expected<std::vector<DisplayID>, ErrorCode> onlineDisplayList() const override;
@@ -136,14 +150,34 @@ public:
     std::int32_t setBrightness(DisplayID d, float level) override;
 
 private:
-    Client(int fd, PeerCredentials server, std::chrono::milliseconds replyDeadline);
+    // What is kept of each display, and since which event (`generation`): only an answer asked
+    // for in the same generation is kept. A display's entry goes with its removal; `removals_`
+    // counts those, so that an answer crossing one is not kept either.
+    struct DisplayFacts {
+        std::uint64_t generation = 0;
+        std::optional<std::optional<std::string>> uuid;
+        std::optional<std::uint32_t> vendor, model, serial;
+        std::optional<bool> builtin;
+        std::optional<std::optional<std::vector<platform::DisplayMode>>> modes;
+    };
+    Client(int fd, std::string path, PeerCredentials server, std::chrono::milliseconds replyDeadline);
     template <auto member, class... A> auto call(std::string_view name, const A&... arguments) const;
+    // The decoded result; none when the call failed.
+    template <auto member, class... A>
+    auto ask(std::string_view name, const A&... arguments) const
+        -> std::optional<typename wire::Call<decltype(member)>::Result>;
+    // A fact of display `d` that only an event for it changes: the kept answer, else the call's
+    // (kept unless an event for `d` arrived while it was on the way).
+    template <auto member, class T>
+    T remembered(std::string_view name, DisplayID d, std::optional<T> DisplayFacts::*fact) const;
+    void forgetFacts(DisplayID d, std::uint32_t flags);
     // The reply's result; none when the server is gone or refused the call.
     std::optional<json::Json> roundTrip(const json::Json& request) const;
     void readLoop();
     void eventLoop();
 
     int fd_;
+    std::string path_;
     PeerCredentials server_;
     std::chrono::milliseconds replyDeadline_;
 
@@ -163,6 +197,12 @@ private:
     static constexpr world::Identity kThisProcess = 0;
     world::CallbackList callbacks_;
     bool subscribed_ = false;
+
+    mutable std::mutex factsMutex_;
+    mutable std::map<DisplayID, DisplayFacts> facts_;
+    std::uint64_t eventCount_ = 0, removals_ = 0;
+    bool keeping_ = false; // subscribed and connected
+    mutable std::atomic<std::uint64_t> roundTrips_{0};
 
     std::thread eventThread_;
     std::thread reader_;

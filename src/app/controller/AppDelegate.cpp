@@ -85,6 +85,7 @@ void AppDelegate::reconfigured(std::weak_ptr<AppDelegate> controller, Scheduler&
 
 void AppDelegate::displayChanged(DisplayID id, std::uint32_t flags) {
     nativePanelSnapshot.reset(); // on every event, the begin event included
+    hardware.forgetService(id);
     if (flags & kAddOrRemove) resetModeRestoration(id);
     if (flags & kConnectionChange) {
         hardware.forget(id);
