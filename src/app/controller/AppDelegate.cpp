@@ -1,4 +1,5 @@
 #include "app/controller/AppDelegate.h"
+#include "app/controller/DisplayReadings.h"
 
 #include "core/Log.h"
 #include "engine/model/Displays.h"
@@ -151,6 +152,7 @@ std::vector<DisplayID> AppDelegate::physicalDisplayIDs(const std::vector<Display
 }
 
 std::vector<PhysicalDisplay> AppDelegate::physicalExternals() {
+    ReadingScope reading(readings_, system()); // describing asks the same things again
     std::vector<PhysicalDisplay> out;
     for (auto id : physicalDisplayIDs(Displays::onlineIDs(system()))) {
         if (system().displays->isBuiltin(id)) continue;
@@ -160,6 +162,7 @@ std::vector<PhysicalDisplay> AppDelegate::physicalExternals() {
 }
 
 std::map<std::string, DisplayID> AppDelegate::physicalDesktops() {
+    ReadingScope reading(readings_, system());
     std::set<DisplayID> visible;
     for (const auto& s : system().screens->screens())
         if (s.screenNumber) visible.insert(*s.screenNumber);

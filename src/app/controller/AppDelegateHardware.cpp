@@ -115,9 +115,12 @@ void AppDelegate::probeRead(const PhysicalDisplay& d, const std::string& ticket,
         return;
     }
     HardwareSnapshot snapshot{.id = d.id, .ticket = ticket, .values = {}};
-    if (const auto* s = hardware.snapshot(d.uuid); s && s->id == d.id) snapshot = *s;
+    const auto* stored = hardware.snapshot(d.uuid);
+    if (stored && stored->id == d.id) snapshot = *stored;
     for (const auto& [control, value] : read)
         snapshot.values[control] = value;
+    // A retry that read nothing new changes no panel: the panels are rebuilt only for a reading.
+    const bool changed = !stored || stored->id != d.id || stored->values != snapshot.values;
     hardware.store(d.uuid, snapshot);
     if (auto b = read.find(MonitorControl::brightness); b != read.end())
         qCDebug(lcDisplay, "DDC brightness ready on %u: %hu/%hu", d.id, b->second.current, b->second.maximum);
@@ -136,11 +139,11 @@ void AppDelegate::probeRead(const PhysicalDisplay& d, const std::string& ticket,
                                   weakly([d, ticket, missing, rest](AppDelegate& self) {
                                       self.readHardware(d, ticket, missing, rest);
                                   }));
-        setNeedsUpdateControls();
+        if (changed) setNeedsUpdateControls();
         return;
     }
     hardware.probing.erase(d.uuid);
-    setNeedsUpdateControls();
+    if (changed) setNeedsUpdateControls();
 }
 
 void AppDelegate::setLevel(LevelKind kind, double value, bool final, const PhysicalDisplay& d,

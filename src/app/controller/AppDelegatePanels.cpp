@@ -62,14 +62,7 @@ void AppDelegate::updateControls() {
     if (terminating) return;
     // Every part of the rebuild asks the same questions of each display: each is asked once.
     // (The confirmation below may revert a mode, and rebuilds again: it reads the system.)
-    DisplayReadings readings(system());
-    struct Reading {
-        const platform::Platform*& in;
-        const platform::Platform* previous;
-        ~Reading() { in = previous; }
-    };
-    std::optional<Reading> reading;
-    reading.emplace(readings_, std::exchange(readings_, &readings.platform()));
+    std::optional<ReadingScope> reading(std::in_place, readings_, system());
     const auto& displays = *system().displays;
 
     // Displays to describe: the physical ones, then the free-standing virtual ones.

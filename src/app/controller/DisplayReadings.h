@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "veluna/platform/Platform.h"
@@ -83,6 +84,22 @@ private:
     mutable std::map<DisplayID, Answers> answers_;
     mutable std::optional<std::expected<std::vector<DisplayID>, platform::ErrorCode>> online_;
     mutable std::optional<std::vector<platform::Screen>> screenList_;
+};
+
+// Readings of `system` in `slot` (where the owner looks its platform up) while the scope lasts;
+// the slot's previous value comes back at its end, so scopes nest.
+class ReadingScope {
+public:
+    ReadingScope(const platform::Platform*& slot, const platform::Platform& system)
+        : readings_(system), slot_(slot), previous_(std::exchange(slot, &readings_.platform())) {}
+    ~ReadingScope() { slot_ = previous_; }
+    ReadingScope(const ReadingScope&) = delete;
+    ReadingScope& operator=(const ReadingScope&) = delete;
+
+private:
+    DisplayReadings readings_;
+    const platform::Platform*& slot_;
+    const platform::Platform* previous_;
 };
 
 } // namespace veluna
