@@ -10,6 +10,7 @@
 
 #include "app/ui/Application.h"
 #include "app/ui/DesktopWorkspace.h"
+#include "app/ui/DisplayServer.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/QuitSignals.h"
 #include "app/ui/SingleInstance.h"
@@ -23,6 +24,10 @@
 namespace veluna {
 
 int runApplication(const ApplicationOptions& options) {
+    if (auto problem = displayServerProblem()) {
+        std::fprintf(stderr, "veluna: %s\n", problem->c_str());
+        return 1;
+    }
     static int argc = 1;
     static char name[] = "veluna";
     static char* argv[] = {name, nullptr};
@@ -31,6 +36,9 @@ int runApplication(const ApplicationOptions& options) {
     QApplication::setApplicationName("Veluna");
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    // A signal to end quits like the menu's Quit, so that every display is put back first. It is
+    // caught from here on: one that comes while the application starts waits for its event loop.
+    QuitSignals quitSignals([] { QApplication::exit(0); });
 
     // The instance's socket lives beside the simulator's, in the user's private runtime folder.
     auto simulator = sim::socketPath();
@@ -84,8 +92,8 @@ int runApplication(const ApplicationOptions& options) {
     instance.reopen = [&application] { application.controller().applicationShouldHandleReopen(true); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [&application] { application.controller().applicationWillTerminate(); });
-    // A signal to end quits like the menu's Quit, so that every display is put back first.
-    QuitSignals quitSignals([] { QApplication::exit(0); });
+    // Asked to end before the launch changed anything: nothing to put back.
+    if (quitSignals.requested()) return 0;
     application.launch();
     return app.exec();
 }
