@@ -39,6 +39,7 @@ Application::Application(Environment environment)
         // Not quit(): that asks every window to close first, and the console only hides.
         .terminate = [] { QApplication::exit(0); },
         .levelHUD = &levelHUD_,
+        .hardwareSystem = e.hardwareSystem,
     });
     languageObserver_ = AppLanguage::shared().observe([this] {
         auto language = LanguageEnvironment::current();

@@ -45,6 +45,8 @@ public:
         std::filesystem::path executable; // what a login item starts
         // Runs once, posted, after the first panels were published (benchmarks quit there).
         std::function<void()> firstSnapshot = nullptr;
+        // The hardware queue's own connection of this process (none: `system`).
+        std::optional<platform::Platform> hardwareSystem = std::nullopt;
     };
 
     explicit Application(Environment environment);
