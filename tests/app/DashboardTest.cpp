@@ -8,6 +8,7 @@
 
 #include "app/Panels.h"
 #include "app/console/DashboardFacts.h"
+#include "app/ui/LanguageEnvironment.h"
 #include "app/ui/console/ConsoleContent.h"
 #include "app/ui/console/ScreenMarker.h"
 #include "app/ui/console/StudioDisplay.h"
@@ -31,7 +32,6 @@ protected:
 using HeaderMetricsTest = English;
 
 TEST_F(HeaderMetricsTest, FromThePreviewElseFromTheCurrentMode) {
-    const QLocale c(QLocale::C);
     auto standard = panel("A", "Studio");
     standard.mode = mode(2560, 1440, 2560, 1440, 60);
     auto hidpi = standard;
@@ -63,7 +63,7 @@ TEST_F(HeaderMetricsTest, FromThePreviewElseFromTheCurrentMode) {
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
-        auto got = headerMetrics(t.panel, t.preview, c);
+        auto got = headerMetrics(t.panel, t.preview);
         ASSERT_EQ(got.has_value(), t.metrics.has_value());
         if (got) {
             EXPECT_EQ(got->looksLike, t.metrics->looksLike);
@@ -74,17 +74,28 @@ TEST_F(HeaderMetricsTest, FromThePreviewElseFromTheCurrentMode) {
     }
 }
 
+TEST_F(HeaderMetricsTest, RatesAreInTheSystemsRegionalFormatInEveryInterfaceLanguage) {
+    auto p = panel("A", "Studio");
+    p.mode = mode(1920, 1080, 1920, 1080, 59.94);
+    AppLanguage::shared().select("ar");
+    const std::string rate = rateLabel(59.94, QLocale::system());
+    ASSERT_NE(rate, rateLabel(59.94, QLocale("ar"))); // the interface language's digits differ
+    EXPECT_EQ(headerMetrics(p, std::nullopt)->rate, rate);
+    auto choice = ModeChoice::native(mode(1280, 720, 2560, 1440, 59.94));
+    EXPECT_TRUE(selectionBarTexts(choice, p).detail.ends_with(rate));
+}
+
 TEST_F(HeaderMetricsTest, SelectionBarTextsShowTheAreaChangeWithItsOwnSign) {
     auto p = panel("A", "Studio");
     p.mode = mode(1920, 1080, 1920, 1080, 60);
-    auto smaller = selectionBarTexts(ModeChoice::virtualSize({1280, 720}, 60, 60.0), p, QLocale::c());
+    auto smaller = selectionBarTexts(ModeChoice::virtualSize({1280, 720}, 60, 60.0), p);
     ASSERT_TRUE(smaller.area);
     EXPECT_EQ(*smaller.area, "Desktop area -56%");
     EXPECT_EQ(smaller.hint, "Virtual scaling will be enabled");
-    auto larger = selectionBarTexts(ModeChoice::native(mode(2560, 1440, 2560, 1440, 60)), p, QLocale::c());
+    auto larger = selectionBarTexts(ModeChoice::native(mode(2560, 1440, 2560, 1440, 60)), p);
     EXPECT_EQ(larger.area, std::optional<std::string>("Desktop area +78%"));
     EXPECT_EQ(larger.hint, "Reverts in 15 seconds unless confirmed");
-    EXPECT_FALSE(selectionBarTexts(ModeChoice::native(*p.mode), p, QLocale::c()).area);
+    EXPECT_FALSE(selectionBarTexts(ModeChoice::native(*p.mode), p).area);
 }
 
 TEST(StudioDisplayTest, ProportionsAreClampedAndScaleWithTheWidth) {
@@ -216,6 +227,41 @@ TEST_F(DashboardTest, ApplySendsTheChoiceAndCancelDropsIt) {
     busy[0].pending = true;
     model.applyIdentities(busy);
     EXPECT_FALSE(content.selected());
+}
+
+// Right to left the header's cells run from the right, and each value stands under its own title:
+// aligned to the title's leading edge, whatever the direction of the value's own text.
+TEST_F(DashboardTest, EachHeaderValueStandsUnderItsTitleInEitherDirection) {
+    for (const char* language : {"en-US", "ar"}) {
+        AppLanguage::shared().select(language);
+        const bool rtl = LanguageEnvironment::current().direction == Qt::RightToLeft;
+        ConsoleContent content(model);
+        LanguageEnvironment::current().apply(&content);
+        content.resize(960, 780);
+        content.setAttribute(Qt::WA_DontShowOnScreen);
+        content.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(content.findChild<QWidget*>("metrics")->isVisible()) << language;
+        std::vector<int> titleEdges;
+        for (const char* name : {"looksLike", "rate", "scaling"}) {
+            auto* value = content.findChild<QLabel*>(name);
+            ASSERT_TRUE(value) << name;
+            QLabel* title = nullptr;
+            for (auto* label : value->parentWidget()->findChildren<QLabel*>())
+                if (label != value) title = label;
+            ASSERT_TRUE(title) << name;
+            auto edge = [&](QWidget* w) {
+                QRect r(w->mapTo(&content, QPoint(0, 0)), w->size());
+                return rtl ? r.right() : r.left();
+            };
+            EXPECT_EQ(edge(value), edge(title)) << language << " " << name;
+            titleEdges.push_back(edge(title));
+        }
+        // The cells follow the reading direction: looks-like size first.
+        EXPECT_TRUE(rtl ? std::is_sorted(titleEdges.rbegin(), titleEdges.rend())
+                        : std::is_sorted(titleEdges.begin(), titleEdges.end()))
+            << language;
+    }
 }
 
 TEST_F(DashboardTest, NoDisplaysAndADisplayThatIsOff) {

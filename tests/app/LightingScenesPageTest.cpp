@@ -10,10 +10,12 @@
 #include "app/BrightnessModel.h"
 #include "app/Panels.h"
 #include "app/levels/SceneDraft.h"
+#include "app/ui/StatusItem.h"
 #include "app/ui/scenes/GroupBrightness.h"
 #include "app/ui/scenes/Horizon.h"
 #include "app/ui/scenes/LightingScenesPage.h"
 #include "app/ui/scenes/SceneEditor.h"
+#include "engine/model/AppLanguage.h"
 
 namespace veluna::test {
 namespace {
@@ -60,6 +62,8 @@ TEST_F(LightingScenesPageTest, OneDisplayGetsATitleTwoGetTheGroupControl) {
     EXPECT_FALSE(page.findChild<QWidget*>("noLights")->isHidden());
     EXPECT_FALSE(page.findChild<QPushButton*>("newScene")->isEnabled());
     publish({{"A", 0.5}});
+    publish({{"A", 0.6}}); // the one display's title is kept, not made anew
+    EXPECT_EQ(page.findChildren<QWidget*>("singleTitle").size(), 1);
     EXPECT_TRUE(page.findChild<GroupBrightness*>()->isHidden());
     EXPECT_TRUE(page.findChild<QWidget*>("noLights")->isHidden());
     publish({{"A", 0.5}, {"B", 0.6}});
@@ -97,6 +101,15 @@ TEST_F(LightingScenesPageTest, APresetSavedAppliedToTwoDisplaysAndUndone) {
     EXPECT_FALSE(page.editor()->findChild<QPushButton*>("save")->isEnabled());
     page.editor()->findChild<QLineEdit*>("name")->setText("Evening");
     EXPECT_TRUE(page.editor()->findChild<QPushButton*>("save")->isEnabled());
+
+    // The open sheet takes a new language at once and keeps what was typed.
+    AppLanguage::shared().select("ar");
+    EXPECT_EQ(page.editor()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(page.editor()->findChild<QPushButton*>("save")->text(), menuText(L("保存")));
+    EXPECT_NE(page.editor()->findChild<QPushButton*>("save")->text(), "Save");
+    EXPECT_EQ(page.editor()->findChild<QLineEdit*>("name")->text(), "Evening");
+    AppLanguage::shared().select("en-US");
+    EXPECT_EQ(page.editor()->findChild<QPushButton*>("save")->text(), "Save");
 }
 
 TEST_F(LightingScenesPageTest, ASceneNamingADisplayThatIsGoneWaitsAndCannotBeApplied) {

@@ -40,6 +40,7 @@ public:
     void move(QWidget* window, const platform::Rect& frame) override;
     void raise(QWidget* window) override;
     void close(QWidget* window) override;
+    platform::DisplayID screenOf(const QWidget* window) const override;
     using QWidget::close;
     using QWidget::move;
     using QWidget::raise;
@@ -50,6 +51,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutChildren();
@@ -59,6 +61,7 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::optional<platform::CallbackToken> callback_;
     std::vector<DeskPane> panes_;
+    DeskPlaces places_;
     DeskScale scale_;
     QWidget* strip_ = nullptr;
     QPointer<QMenuBar> menuBar_;

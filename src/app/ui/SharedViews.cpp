@@ -156,16 +156,19 @@ SectionTitle::SectionTitle(const std::string& title, const std::string& icon, QW
     : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* glyph = new QLabel(this);
-    glyph->setPixmap(symbolIcon(icon, palette().color(QPalette::PlaceholderText), 16).pixmap(16, 16));
-    row->addWidget(glyph);
-    auto* text = plainLabel(title, this);
-    QFont f = text->font();
+    row->addWidget(new SymbolLabel(icon, QPalette::PlaceholderText, 16, this));
+    text_ = plainLabel(title, this);
+    QFont f = text_->font();
     f.setPixelSize(15);
     f.setWeight(QFont::DemiBold);
-    text->setFont(f);
-    row->addWidget(text, 1);
+    text_->setFont(f);
+    row->addWidget(text_, 1);
     setAccessibleName(QString::fromStdString(title));
+}
+
+void SectionTitle::setTitle(const std::string& title) {
+    text_->setText(QString::fromStdString(title));
+    setAccessibleName(text_->text());
 }
 
 Notice::Notice(const std::string& text, QWidget* parent) : QWidget(parent) {
@@ -227,7 +230,7 @@ LanguageMenu::LanguageMenu(QWidget* parent) : QToolButton(parent), menu_(new QMe
 }
 
 void LanguageMenu::refresh() {
-    setIcon(symbolIcon("globe", palette().color(QPalette::ButtonText), 15));
+    setIcon(symbolIcon("globe", QPalette::ButtonText, 15));
     auto& language = AppLanguage::shared();
     std::string selection(language.selection());
     setToolTip(plainToolTip(L("软件语言") + " \u00B7 " + AppLanguage::name(selection)));
@@ -256,11 +259,11 @@ void identityActions(QMenu* menu, DisplaySelection& model, const DisplayWindow::
     QAction* edit = menu->addAction(menuText(L("编辑显示器标识…")));
     edit->setEnabled(!model.confirmation());
     // A copy: the model's panels may be replaced before the entry is chosen.
-    edit->setIcon(symbolIcon("paintpalette", menu->palette().color(QPalette::WindowText)));
+    edit->setIcon(symbolIcon("paintpalette", QPalette::WindowText));
     QObject::connect(edit, &QAction::triggered, menu, [&model, panel] { model.edit(panel); });
     if (!model.canIdentify(panel)) return;
     QAction* identify = menu->addAction(menuText(L("识别显示器")));
-    identify->setIcon(symbolIcon("scope", menu->palette().color(QPalette::WindowText)));
+    identify->setIcon(symbolIcon("scope", QPalette::WindowText));
     QObject::connect(identify, &QAction::triggered, menu,
                      [&model, panel] { model.identify(panel, panel.identity, displayTitle(panel)); });
 }

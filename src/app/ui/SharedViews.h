@@ -57,6 +57,10 @@ private:
 class SectionTitle : public QWidget {
 public:
     SectionTitle(const std::string& title, const std::string& icon, QWidget* parent = nullptr);
+    void setTitle(const std::string& title);
+
+private:
+    QLabel* text_;
 };
 
 class Notice : public QWidget {

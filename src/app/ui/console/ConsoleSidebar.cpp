@@ -294,7 +294,6 @@ ConsoleSidebar::ConsoleSidebar(DisplaySelection& model, QWidget* parent) : QWidg
 }
 
 void ConsoleSidebar::refresh() {
-    const QColor ink = palette().color(QPalette::WindowText);
     language_->refresh();
     quickTitle_->setText(QString::fromStdString(L("快速操作")));
     quick_->setAccessibleName(quickTitle_->text());
@@ -384,11 +383,11 @@ void ConsoleSidebar::refresh() {
 
     updates_->setUpdates(model_.updates());
     tools_->refresh();
-    menuStyle_->setIcon(symbolIcon("menubar.rectangle", ink, 16));
+    menuStyle_->setIcon(symbolIcon("menubar.rectangle", QPalette::WindowText, 16));
     menuStyle_->setToolTip(plainToolTip(L("菜单栏外观")));
     menuStyle_->setAccessibleName(QString::fromStdString(L("菜单栏外观")));
     menuStyle_->setEnabled(!model_.confirmation());
-    refresh_->setIcon(symbolIcon("arrow.clockwise", ink, 16));
+    refresh_->setIcon(symbolIcon("arrow.clockwise", QPalette::WindowText, 16));
     refresh_->setToolTip(plainToolTip(L("刷新显示器")));
     refresh_->setAccessibleName(QString::fromStdString(L("刷新显示器")));
 }

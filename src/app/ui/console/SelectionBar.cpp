@@ -78,7 +78,7 @@ SelectionBar::SelectionBar(DisplaySelection& model, std::function<void()> cancel
 void SelectionBar::refresh(const ModeChoice& choice, const DisplayWindow::Panel& panel) {
     choice_ = choice;
     panel_ = panel;
-    auto texts = selectionBarTexts(choice, panel, LanguageEnvironment::current().locale);
+    auto texts = selectionBarTexts(choice, panel);
     title_->setText(isolatedLTR(texts.size) + QString::fromStdString(" \u00B7 " + texts.detail));
     area_->setVisible(texts.area.has_value());
     if (texts.area) area_->setText(QString::fromStdString(*texts.area));

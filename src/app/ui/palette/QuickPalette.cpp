@@ -31,10 +31,8 @@
 namespace veluna {
 
 namespace {
-QLabel* glyph(const char* symbol, const QColor& color, int size, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(symbolIcon(symbol, color, size).pixmap(size, size));
-    return label;
+QWidget* glyph(const char* symbol, int size, QWidget* parent) {
+    return new SymbolLabel(symbol, QPalette::PlaceholderText, size, parent);
 }
 
 QFrame* rule(QWidget* parent) {
@@ -96,15 +94,14 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
         row->setSpacing(12);
-        icon_ = new QLabel(this);
+        icon_ = new SymbolLabel({}, QPalette::Highlight, 18, this);
         icon_->setFixedWidth(22);
-        icon_->setAlignment(Qt::AlignCenter);
         title_ = plainLabel({}, this);
         title_->setObjectName("rowTitle");
         detail_ = plainLabel({}, this);
         detail_->setObjectName("rowDetail");
         detail_->setForegroundRole(QPalette::PlaceholderText);
-        ret_ = new QLabel(this);
+        ret_ = new SymbolLabel({}, QPalette::PlaceholderText, 16, this);
         row->addWidget(icon_);
         row->addWidget(title_, 1);
         row->addWidget(detail_);
@@ -120,14 +117,12 @@ public:
         item_ = item;
         selected_ = selected;
         setObjectName(QString::fromStdString("row-" + item.id));
-        QColor accent = palette().color(QPalette::Highlight);
-        icon_->setPixmap(symbolIcon(item.icon, accent, 18).pixmap(18, 18));
+        icon_->setSymbol(item.icon);
         QString title = QString::fromStdString(isolateMetrics(item.title));
         title_->setText(QFontMetrics(title_->font()).elidedText(title, Qt::ElideMiddle, 330));
         detail_->setText(QString::fromStdString(item.detail));
-        QColor ink = palette().color(QPalette::PlaceholderText);
-        if (!selected) ink.setAlpha(0);
-        ret_->setPixmap(symbolIcon("return", ink, 16).pixmap(16, 16));
+        // Its place is kept when it is not shown.
+        ret_->setSymbol(selected ? "return" : "");
         setAccessibleName(QString::fromStdString(item.title));
         update();
     }
@@ -163,10 +158,10 @@ private:
     QuickPalette* owner_;
     QuickItem item_;
     bool selected_ = false;
-    QLabel* icon_;
+    SymbolLabel* icon_;
     QLabel* title_;
     QLabel* detail_;
-    QLabel* ret_;
+    SymbolLabel* ret_;
 };
 
 QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget* parent)
@@ -180,7 +175,7 @@ QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget
     auto* header = new QHBoxLayout;
     header->setContentsMargins(17, 17, 17, 17);
     header->setSpacing(12);
-    header->addWidget(glyph("magnifyingglass", palette().color(QPalette::PlaceholderText), 22, this));
+    header->addWidget(glyph("magnifyingglass", 22, this));
     field_ = new CommandField(this);
     header->addWidget(field_, 1);
     esc_ = new QToolButton(this);
@@ -209,9 +204,7 @@ QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget
     empty->setObjectName("paletteEmpty");
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    auto* emptyIcon = glyph("magnifyingglass", palette().color(QPalette::PlaceholderText), 32, empty);
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyIcon);
+    emptyColumn->addWidget(glyph("magnifyingglass", 32, empty), 0, Qt::AlignCenter);
     emptyTitle_ = plainLabel({}, empty);
     emptyTitle_->setObjectName("emptyTitle");
     emptyTitle_->setAlignment(Qt::AlignCenter);
@@ -237,14 +230,13 @@ QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget
     count_->setObjectName("paletteCount");
     selectHint_ = plainLabel({}, this);
     runHint_ = plainLabel({}, this);
-    QColor ink = palette().color(QPalette::PlaceholderText);
     for (auto* label : {count_, selectHint_, runHint_})
         label->setForegroundRole(QPalette::PlaceholderText);
     footer->addWidget(count_);
     footer->addStretch(1);
-    footer->addWidget(glyph("arrow.up.arrow.down", ink, 14, this));
+    footer->addWidget(glyph("arrow.up.arrow.down", 14, this));
     footer->addWidget(selectHint_);
-    footer->addWidget(glyph("return", ink, 14, this));
+    footer->addWidget(glyph("return", 14, this));
     footer->addWidget(runHint_);
     column->addLayout(footer);
 
@@ -267,12 +259,6 @@ void QuickPalette::reset() {
     query_.clear();
     index_ = 0;
     hovered_.reset();
-    emptyTitle_->setText(QString::fromStdString(L("没有匹配的操作")));
-    emptyDetail_->setText(QString::fromStdString(L("试试输入亮度、场景名称或分辨率。")));
-    selectHint_->setText(QString::fromStdString(L("选择")));
-    runHint_->setText(QString::fromStdString(L("执行")));
-    field_->setPlaceholderText(QString::fromStdString(L("搜索操作、显示器或分辨率")));
-    esc_->setAccessibleName(QString::fromStdString(L("关闭快速操作")));
     matches_.clear();
     reload();
 }
@@ -314,7 +300,15 @@ void QuickPalette::refreshRows() {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         rows_[i]->setItem(matches_[i], int(i) == index_);
     list_->setCurrentIndex(matches_.empty() ? 1 : 0);
+    // Re-read with every reload (each publish), so that a language change shows at once.
     count_->setText(QString::fromStdString(L("%@ 项操作", std::to_string(matches_.size()))));
+    emptyTitle_->setText(QString::fromStdString(L("没有匹配的操作")));
+    emptyDetail_->setText(QString::fromStdString(L("试试输入亮度、场景名称或分辨率。")));
+    selectHint_->setText(QString::fromStdString(L("选择")));
+    runHint_->setText(QString::fromStdString(L("执行")));
+    field_->setPlaceholderText(QString::fromStdString(L("搜索操作、显示器或分辨率")));
+    field_->setAccessibleName(QString::fromStdString(L("搜索快速操作")));
+    esc_->setAccessibleName(QString::fromStdString(L("关闭快速操作")));
 }
 
 void QuickPalette::select(int index) {

@@ -182,12 +182,16 @@ void LightingScenesPage::refresh() {
     heading_->setVisible(!model_.scenes().empty());
     rebuildCards();
     group_->setVisible(lights.size() >= 2);
-    if (single_) single_->deleteLater();
-    single_ = nullptr;
-    if (lights.size() == 1) {
-        single_ = new SectionTitle(L("当前亮度"), "sun.max", this);
+    // One light has its title above its row; kept and re-read, not made anew on every publish.
+    if (lights.size() == 1 && !single_) {
+        single_ = new SectionTitle({}, "sun.max", this);
+        single_->setObjectName("singleTitle");
         rows_->insertWidget(0, single_);
+    } else if (lights.size() != 1 && single_) {
+        delete single_;
+        single_ = nullptr;
     }
+    if (single_) single_->setTitle(L("当前亮度"));
     rebuildRows();
 }
 
@@ -240,7 +244,7 @@ void LightingScenesPage::rebuildCards() {
         menuButton->setObjectName("sceneMenu");
         menuButton->setAutoRaise(true);
         menuButton->setPopupMode(QToolButton::InstantPopup);
-        menuButton->setIcon(symbolIcon("ellipsis.circle", palette().color(QPalette::ButtonText), 16));
+        menuButton->setIcon(symbolIcon("ellipsis.circle", QPalette::ButtonText, 16));
         menuButton->setAccessibleName(QString::fromStdString(L("管理场景")));
         auto* menu = new QMenu(menuButton);
         menu->addAction(menuText(L("编辑场景…")), this, [this, scene] { edit(scene); })

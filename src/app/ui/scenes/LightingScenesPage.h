@@ -59,7 +59,7 @@ private:
     QWidget* cardsHost_;
     std::string cardsKey_;
     GroupBrightness* group_;
-    QWidget* single_ = nullptr;
+    SectionTitle* single_ = nullptr;
     QVBoxLayout* rows_;
     std::vector<std::string> rowIDs_;
     std::vector<Row> rowWidgets_;

@@ -73,7 +73,7 @@ void CheckUpdatesButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(QRectF(mark).adjusted(1.5, 1.5, -1.5, -1.5), -angle_ * 16, 270 * 16);
     } else {
-        symbolIcon("arrow.down.circle", ink, kIcon).paint(&painter, mark);
+        symbolIcon("arrow.down.circle", QPalette::PlaceholderText, kIcon).paint(&painter, mark);
     }
     QRect words = row.adjusted(rtl ? 0 : kIcon + kSpacing, 0, rtl ? -(kIcon + kSpacing) : 0, 0);
     // One line: shrunk down to 80% before it is cut short.
@@ -84,7 +84,7 @@ void CheckUpdatesButton::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(ink);
     const QString shown = QFontMetrics(font).elidedText(text(), Qt::ElideRight, words.width());
-    painter.drawText(words, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+    painter.drawText(words, Qt::AlignVCenter | Qt::AlignLeft, shown);
 }
 
 } // namespace veluna
