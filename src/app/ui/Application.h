@@ -15,6 +15,7 @@
 #include "app/ui/DisplayWindowController.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/levels/ExternalLevelHUD.h"
+#include "app/updates/WebsiteUpdates.h"
 
 class QSettings;
 
@@ -63,6 +64,10 @@ public:
     StatusItem& statusItem() { return statusItem_; }
     DeskWindow& desk() { return desk_; }
     ExternalLevelHUD& levelHUD() { return levelHUD_; }
+    WebsiteUpdates& updates() { return updates_; }
+
+    // The user default that replaces the build's website address (an https address ending in "/").
+    static constexpr const char* kWebsiteKey = "websiteAddress";
 
 private:
     StatusItem::Handlers handlers();
@@ -76,6 +81,7 @@ private:
     void updateStatusItem(const std::vector<DisplayWindow::Panel>& panels) override;
 
     Environment environment_;
+    WebsiteUpdates updates_;
     NoPreview preview_;
     SystemPanelControls systemPanel_;
     LoginItem loginItem_;
