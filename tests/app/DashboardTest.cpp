@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -261,6 +262,23 @@ TEST_F(DashboardTest, EachHeaderValueStandsUnderItsTitleInEitherDirection) {
         EXPECT_TRUE(rtl ? std::is_sorted(titleEdges.rbegin(), titleEdges.rend())
                         : std::is_sorted(titleEdges.begin(), titleEdges.end()))
             << language;
+
+        // The display's name, left to right in its own text, still starts at the header's leading
+        // edge (beside the artwork), not at the far end of its row.
+        auto* name = content.findChild<QLabel*>("displayTitle");
+        ASSERT_TRUE(name);
+        QImage drawn = name->grab().toImage();
+        int first = drawn.width(), last = -1;
+        for (int x = 0; x < drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                if (qGray(drawn.pixel(x, y)) < 100) {
+                    first = std::min(first, x);
+                    last = x;
+                    break;
+                }
+        ASSERT_GE(last, 0) << language;
+        const double ratio = drawn.width() / double(name->width());
+        EXPECT_LE(rtl ? (drawn.width() - 1 - last) / ratio : first / ratio, 4.0) << language;
     }
 }
 
