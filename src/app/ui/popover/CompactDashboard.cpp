@@ -112,7 +112,7 @@ public:
         auto* moreMenu = new QMenu(more_);
         more_->setMenu(moreMenu);
         QObject::connect(moreMenu, &QMenu::aboutToShow, this, [this, moreMenu] {
-            moreMenu->clear();
+            clearMenu(moreMenu);
             identityActions(moreMenu, model_, panel_);
         });
         row->addWidget(more_);
