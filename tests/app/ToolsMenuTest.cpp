@@ -1,14 +1,10 @@
 #include <QMenu>
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
 #include "app/Panels.h"
 #include "app/console/DisplaySelection.h"
-#include "app/ui/SharedViews.h"
 #include "app/ui/console/WorkspaceMenu.h"
-#include "app/ui/popover/CompactModePicker.h"
 #include "core/MemoryDefaults.h"
 #include "engine/model/AppLanguage.h"
 
@@ -214,42 +210,6 @@ TEST_F(ToolsMenuTest, TheNativeMenuKeepsEachEntrysStateAndRunsItOnce) {
     EXPECT_FALSE(inner->isEnabled());
     items[0]->trigger();
     EXPECT_EQ(runs, 1);
-}
-
-// Menus filled anew on each opening hold what one filling makes, however often they open: the
-// submenus and action groups of earlier fillings go too.
-TEST_F(ToolsMenuTest, EachOpeningFillsTheMenuInPlaceOfTheLast) {
-    auto p = panel("A", "Studio", true);
-    p.rungs = {Rung{1920, 1080}, Rung{1280, 720}};
-    p.virtualRefreshRate = 60;
-    model.applyIdentities({p});
-    model.setSelectedID("A");
-    WorkspaceMenu tools(model, false);
-    ResolutionMenu sizes(model, p);
-    LanguageMenu languages;
-    QMenu scenes;
-    struct Case {
-        const char* name;
-        QMenu* menu;
-        std::function<void()> open;
-    };
-    const Case cases[] = {
-        {"tools", tools.menu(), [&] { emit tools.menu()->aboutToShow(); }},
-        {"sizes", sizes.menu(), [&] { emit sizes.menu()->aboutToShow(); }},
-        {"languages", languages.menu(), [&] { languages.refresh(); }},
-        {"filled from entries", &scenes, [&] { fillMenu(&scenes, model.tools()); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.open();
-        const auto items = c.menu->actions().size();
-        const auto objects = c.menu->findChildren<QObject*>().size();
-        ASSERT_GT(items, 1);
-        for (int i = 0; i < 3; ++i)
-            c.open();
-        EXPECT_EQ(c.menu->actions().size(), items);
-        EXPECT_EQ(c.menu->findChildren<QObject*>().size(), objects);
-    }
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include "app/ui/StudioWallpaper.h"
 #include "app/ui/SymbolIcon.h"
 #include "app/ui/console/ConsoleStyle.h"
-#include "app/ui/console/WorkspaceMenu.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {

@@ -1,6 +1,5 @@
 #include "app/ui/console/WorkspaceMenu.h"
 
-#include <QActionGroup>
 #include <QMenu>
 
 #include "app/ui/LanguageEnvironment.h"
@@ -15,21 +14,7 @@ template <class... F> struct Visit : F... { using F::operator()...; };
 template <class... F> Visit(F...) -> Visit<F...>;
 } // namespace
 
-void clearMenu(QMenu* menu) {
-    menu->clear();
-    // Later, not now: the menu may be emptied from a slot of one of its own items.
-    for (auto* sub : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
-        sub->setParent(nullptr);
-        sub->deleteLater();
-    }
-    for (auto* group : menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly)) {
-        group->setParent(nullptr);
-        group->deleteLater();
-    }
-}
-
 void fillMenu(QMenu* menu, const std::vector<WorkspaceMenuEntry>& entries) {
-    clearMenu(menu);
     for (const auto& entry : entries)
         std::visit(Visit{
                        [&](const WorkspaceMenuEntry::Command& c) {
@@ -65,6 +50,7 @@ WorkspaceMenu::WorkspaceMenu(DisplaySelection& model, bool iconOnly, QWidget* pa
     if (iconOnly) setStyleSheet("QToolButton::menu-indicator { image: none; }");
     setMenu(menu_);
     QObject::connect(menu_, &QMenu::aboutToShow, this, [this] {
+        clearMenu(menu_);
         LanguageEnvironment::current().apply(menu_);
         fillMenu(menu_, model_.tools());
     });

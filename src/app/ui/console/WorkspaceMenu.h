@@ -12,12 +12,7 @@ class QMenu;
 
 namespace veluna {
 
-// Empties a menu that is filled anew on each opening: its items, and the submenus and action
-// groups an earlier filling made its children, which QMenu::clear leaves behind (each opening would
-// otherwise keep them all).
-void clearMenu(QMenu* menu);
-// Fills `menu` with `entries`, in place of what it held; a command item runs its entry once when
-// chosen, checked or not.
+// Fills `menu` with `entries`; a command item runs its entry once when chosen, checked or not.
 void fillMenu(QMenu* menu, const std::vector<WorkspaceMenuEntry>& entries);
 
 // The "Tools" menu button; its menu is built from the model each time it opens.

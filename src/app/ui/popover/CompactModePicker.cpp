@@ -8,7 +8,6 @@
 #include "app/ui/Interaction.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
-#include "app/ui/console/WorkspaceMenu.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
