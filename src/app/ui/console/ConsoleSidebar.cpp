@@ -261,7 +261,8 @@ ConsoleSidebar::ConsoleSidebar(DisplaySelection& model, QWidget* parent) : QWidg
     profile_->setObjectName("profile");
     profile_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     profile_->setForegroundRole(QPalette::PlaceholderText);
-    factsColumn->addWidget(profile_);
+    // At the leading edge whatever the direction of the profile's own name (see DisplayHeader).
+    factsColumn->addWidget(profile_, 0, Qt::AlignLeading);
     column->addWidget(facts_);
 
     updates_ = new CheckUpdatesButton(model_.updates(), this);
