@@ -37,7 +37,7 @@ TEST(Application, ThePaletteFollowsTheSystemAppearance) {
 TEST(Application, ReduceMotionComesFromTheSystem) {
     for (bool on : {true, false}) {
         auto spec = sim::defaultWorld();
-        spec.appearance = sim::AppearanceSpec{.dark = false, .reduceMotion = on};
+        spec.appearance = sim::AppearanceDescription{.dark = false, .reduceMotion = on};
         ApplicationRig rig(std::make_unique<sim::World>(std::move(spec)));
         rig.launch();
         EXPECT_EQ(reduceMotion(), on);

@@ -17,6 +17,17 @@
 
 namespace veluna::test {
 
+// Lets every event of the world and the work it causes run, then a second of virtual time.
+inline void settleWorld(sim::World& world, ManualScheduler& scheduler) {
+    for (int i = 0; i < 3; ++i) {
+        world.flushEvents();
+        scheduler.runUntilIdle();
+    }
+    scheduler.advance(seconds(1));
+    world.flushEvents();
+    scheduler.runUntilIdle();
+}
+
 class ApplicationRig {
 public:
     explicit ApplicationRig(std::unique_ptr<sim::World> w = sim::World::builtin())
@@ -42,15 +53,7 @@ public:
         application->launch();
         settle();
     }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            world->flushEvents();
-            scheduler.runUntilIdle();
-        }
-        scheduler.advance(seconds(1));
-        world->flushEvents();
-        scheduler.runUntilIdle();
-    }
+    void settle() { settleWorld(*world, scheduler); }
 
     QTemporaryDir folder;
     std::unique_ptr<sim::World> world;

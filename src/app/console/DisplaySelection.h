@@ -22,10 +22,10 @@
 #include "app/console/ConsolePage.h"
 #include "app/console/DisplayAction.h"
 #include "app/console/DisplayWindow.h"
+#include "app/console/MenuBarDesign.h"
 #include "app/console/WorkspaceAction.h"
 #include "app/console/WorkspaceMenuEntry.h"
 #include "app/hardware/SystemColor.h"
-#include "app/tools/MenuBarDesign.h"
 #include "engine/model/DisplayIdentity.h"
 #include "engine/model/LightScene.h"
 

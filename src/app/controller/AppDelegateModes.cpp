@@ -6,6 +6,7 @@
 
 #include "app/controller/AppDelegate.h"
 #include "core/Log.h"
+#include "core/RepeatingTimer.h"
 #include "engine/model/AppLanguage.h"
 #include "engine/model/Displays.h"
 #include "engine/model/ModeSelection.h"
@@ -16,37 +17,6 @@ namespace {
 
 constexpr Duration kNativeModeDelay = seconds(0.5);
 constexpr Duration kRefreshDelay = seconds(0.3);
-
-// A repeating tick on the main queue: each tick arms the next, and cancelling stops the chain.
-class RepeatingTimer final : public Cancellable, public std::enable_shared_from_this<RepeatingTimer> {
-public:
-    RepeatingTimer(Scheduler& scheduler, Duration interval, Task tick)
-        : scheduler_(scheduler), interval_(interval), tick_(std::move(tick)) {}
-    static CancelHandle start(Scheduler& scheduler, Duration interval, Task tick) {
-        auto timer = std::make_shared<RepeatingTimer>(scheduler, interval, std::move(tick));
-        timer->arm();
-        return timer;
-    }
-    void cancel() override {
-        cancelled_ = true;
-        if (next_) next_->cancel();
-    }
-
-private:
-    void arm() {
-        next_ = scheduler_.after(interval_, [weak = weak_from_this()] {
-            auto self = weak.lock();
-            if (!self || self->cancelled_) return;
-            self->arm(); // before the tick, which may cancel the timer
-            self->tick_();
-        });
-    }
-    Scheduler& scheduler_;
-    Duration interval_;
-    Task tick_;
-    CancelHandle next_;
-    bool cancelled_ = false;
-};
 
 } // namespace
 

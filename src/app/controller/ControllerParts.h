@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/console/CheckPattern.h"
 #include "app/console/DisplayAction.h"
 #include "app/console/DisplayWindow.h"
+#include "app/console/PreviewStyle.h"
 #include "app/console/WorkspaceAction.h"
 #include "app/hardware/SystemColor.h"
-#include "app/tools/CheckPattern.h"
-#include "app/tools/PreviewStyle.h"
 
 namespace veluna {
 
