@@ -2,9 +2,10 @@
 // open: the controller reads the displays, builds their panels and publishes them, and every view
 // updates in place. Measured on the default world served on a private socket (the product's path),
 // on larger worlds made of more of its monitors (the cost should grow in step with the displays),
-// and, beside it, on the default world in-process. Each publish carries a changed display nickname,
-// so every view that shows the displays has something to update; a second row publishes nothing
-// new. Run under QT_QPA_PLATFORM=offscreen (set when missing).
+// and, beside them, on the same worlds in-process. Three kinds of publish: a display renamed so
+// that it keeps its place (every view that shows the displays updates in place), renamed so that
+// the displays sort anew (rows and tiles are made again), and nothing new. Run under
+// QT_QPA_PLATFORM=offscreen (set when missing).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -55,6 +56,9 @@ struct Figures {
     double publish = 0; // the controller's publish, views updated
     double drawn = 0;   // the same with the repaint that follows
 };
+struct Kinds {
+    Figures inPlace, reordered, same;
+};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -62,7 +66,7 @@ double median(std::vector<double> values) {
 }
 
 // One application on the world, console and popover open; `publishes` timed publishes.
-std::pair<Figures, Figures> measure(sim::WorldDescription description, bool overSocket, int publishes) {
+Kinds measure(sim::WorldDescription description, bool overSocket, int publishes) {
     std::unique_ptr<test::PrivateWorld> served;
     std::unique_ptr<sim::World> local;
     std::unique_ptr<sim::Client> client;
@@ -92,7 +96,7 @@ std::pair<Figures, Figures> measure(sim::WorldDescription description, bool over
     QTemporaryDir folder;
     QSettings settings(folder.filePath("settings.ini"), QSettings::IniFormat);
     test::WorldLauncher launcher(*world, scheduler);
-    std::vector<double> changed, changedDrawn, same, sameDrawn;
+    std::vector<double> times[6];
     {
         Application application({.system = system,
                                  .scheduler = scheduler,
@@ -113,7 +117,9 @@ std::pair<Figures, Figures> measure(sim::WorldDescription description, bool over
         settle();
         const std::string uuid = console.panels().front().display.uuid;
 
-        auto time = [&](std::vector<double>& publish, std::vector<double>& drawn) {
+        auto time = [&](int kind) {
+            auto& publish = times[2 * kind];
+            auto& drawn = times[2 * kind + 1];
             auto start = std::chrono::steady_clock::now();
             application.controller().updateControls();
             auto published = std::chrono::steady_clock::now();
@@ -122,21 +128,34 @@ std::pair<Figures, Figures> measure(sim::WorldDescription description, bool over
             publish.push_back(std::chrono::duration<double, std::milli>(published - start).count());
             drawn.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         };
+        // The first display is a monitor whose name sorts first; "Corvid" keeps it there.
+        auto rename = [&](const char* nickname) {
+            console.model().identities().set({nickname, DisplayArt::silk, false}, uuid);
+        };
         for (int i = 0; i < publishes; ++i) {
-            console.model().identities().set({i % 2 ? "Desk" : "Studio", DisplayArt::silk, false}, uuid);
-            time(changed, changedDrawn);
+            rename(i % 2 ? "Corvid Left" : "Corvid Right");
+            time(0);
+        }
+        for (int i = 0; i < publishes; ++i) {
+            rename(i % 2 ? "Zenith" : "Corvid Right");
+            time(1);
         }
         for (int i = 0; i < publishes; ++i)
-            time(same, sameDrawn);
+            time(2);
     }
     scheduler.runUntilIdle();
-    return {{median(changed), median(changedDrawn)}, {median(same), median(sameDrawn)}};
+    auto figures = [&](int kind) { return Figures{median(times[2 * kind]), median(times[2 * kind + 1])}; };
+    return {figures(0), figures(1), figures(2)};
 }
 
-void report(const char* what, std::size_t displays, std::pair<Figures, Figures> f) {
-    std::printf("%-28s %2zu displays: changed nickname %6.2f ms (drawn %6.2f ms), nothing new %6.2f ms "
-                "(drawn %6.2f ms)\n",
-                what, displays, f.first.publish, f.first.drawn, f.second.publish, f.second.drawn);
+void report(const char* what, std::size_t displays, const Kinds& k) {
+    auto row = [&](const char* kind, const Figures& f) {
+        std::printf("%-16s %2zu displays, %-22s %7.2f ms (drawn %7.2f ms)\n", what, displays, kind, f.publish,
+                    f.drawn);
+    };
+    row("renamed in place:", k.inPlace);
+    row("renamed, sorted anew:", k.reordered);
+    row("nothing new:", k.same);
 }
 
 } // namespace
@@ -147,13 +166,12 @@ int main(int argc, char** argv) {
     QLoggingCategory::setFilterRules("local.veluna.*.info=false");
     const int publishes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     std::printf("one publish with the console window and the popover open, median of %d:\n", publishes);
-    for (int extra : {0, 3, 9}) {
-        auto world = worldWith(extra);
-        const auto displays = world.displays.size();
-        report("over the socket", displays, measure(std::move(world), true, publishes));
-    }
-    auto world = worldWith(0);
-    const auto displays = world.displays.size();
-    report("in-process", displays, measure(std::move(world), false, publishes));
+    for (bool overSocket : {true, false})
+        for (int extra : {0, 3, 9}) {
+            auto world = worldWith(extra);
+            const auto displays = world.displays.size();
+            report(overSocket ? "over the socket" : "in-process", displays,
+                   measure(std::move(world), overSocket, publishes));
+        }
     return 0;
 }

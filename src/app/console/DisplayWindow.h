@@ -74,6 +74,8 @@ public:
         std::optional<std::string> message;
         DisplayIdentity identity;
 
+        bool operator==(const Panel&) const = default;
+
         // The screen that shows this display: the one numbered `mirrorSource` when it mirrors
         // another, else its own; none for a panel that is not connected. Read afresh each time.
         std::optional<platform::Screen> screen(const platform::Screens& screens) const;

@@ -266,6 +266,8 @@ private:
     void enableFinished(const PhysicalDisplay& d, bool saveChoice, const std::optional<DisplayPrefs>& prefs,
                         const VirtualHiDPI::Result& result);
     DisplayID carrier(DisplayID id) const;
+    // Panels, selection, application-wide state and confirmation into the console.
+    void publishPanels(ConsoleWindow& console, const std::vector<DisplayWindow::Panel>& panels);
     bool isActiveDisplay(DisplayID id) const;
     bool sameConnectedDisplay(const PhysicalDisplay& d) const;
     std::string message(const std::string& uuid) const;

@@ -150,7 +150,11 @@ void AppDelegate::updateControls() {
         panels.push_back(std::move(p));
     }
 
-    // Publish: the status item sees the identities (a nickname shows there too).
+    // Publish, as one notification: the status item sees the identities (a nickname shows there too).
+    console.publishTogether([&] { publishPanels(console, panels); });
+}
+
+void AppDelegate::publishPanels(ConsoleWindow& console, const std::vector<DisplayWindow::Panel>& panels) {
     console.setPanels(panels);
     services_.statusMenu.updateStatusItem(panels);
     if (std::ranges::none_of(panels, [&](const auto& p) { return p.display.uuid == console.selectedID(); })) {

@@ -47,6 +47,7 @@ Application::Application(Environment environment)
         if (console_) {
             language.apply(console_->window());
             language.apply(console_->popover());
+            console_->model().notifyAll();
         }
     });
 }

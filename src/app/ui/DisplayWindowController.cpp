@@ -306,12 +306,14 @@ void DisplayWindowController::revealModeConfirmation() {
 }
 
 void DisplayWindowController::publish(const State& state) {
-    model_.setVolume(state.volume);
-    model_.setPreview(state.preview);
-    model_.setCreating(state.creating);
-    model_.setLogin(state.login);
-    model_.setColors(state.colors);
-    model_.setNotice(state.notice);
+    model_.publish([&] {
+        model_.setVolume(state.volume);
+        model_.setPreview(state.preview);
+        model_.setCreating(state.creating);
+        model_.setLogin(state.login);
+        model_.setColors(state.colors);
+        model_.setNotice(state.notice);
+    });
 }
 
 void DisplayWindowController::chooseFile(

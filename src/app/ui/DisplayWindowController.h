@@ -62,6 +62,7 @@ public:
     const std::string& selectedID() const override { return model_.selectedID(); }
     void setSelectedID(const std::string& uuid) override { model_.setSelectedID(uuid); }
     void publish(const State& state) override;
+    void publishTogether(const std::function<void()>& apply) override { model_.publish(apply); }
     void chooseFile(const std::string& title, const std::vector<std::string>& extensions,
                     std::function<void(std::optional<std::filesystem::path>)> completion) override;
     // Shows identity markers on the screens through `host`; without it there is nothing to identify.

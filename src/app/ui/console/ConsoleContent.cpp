@@ -106,7 +106,11 @@ ConsoleContent::ConsoleContent(DisplaySelection& model, QWidget* parent) : QWidg
     column->addLayout(noticeRow);
     row->addWidget(detail, 1);
 
-    model_.observeAssignments(this, [this](DisplaySelection::Field) { refresh(); });
+    // The palette and the scenes page follow their own fields.
+    connect(&model_, &DisplaySelection::changed, this, [this](DisplaySelection::Fields fields) {
+        using F = DisplaySelection::Field;
+        if (!fields.without({F::palette, F::scenes, F::previousScene, F::sceneError}).empty()) refresh();
+    });
     refresh();
 }
 

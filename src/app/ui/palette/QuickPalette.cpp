@@ -353,11 +353,10 @@ PaletteOverlay::PaletteOverlay(DisplaySelection& model, QuickPalette::Catalogue 
         std::move(items), [this] { model_.setPalette(false); }, this);
     window->installEventFilter(this);
     hide();
-    model_.observeAssignments(this, [this](DisplaySelection::Field field) {
-        if (field == DisplaySelection::Field::palette)
-            follow();
-        else if (isVisible())
-            palette_->reload();
+    // The open palette's entries are made from the whole model.
+    connect(&model_, &DisplaySelection::changed, this, [this](DisplaySelection::Fields fields) {
+        if (fields.contains(DisplaySelection::Field::palette)) follow();
+        if (isVisible() && !fields.without({DisplaySelection::Field::palette}).empty()) palette_->reload();
     });
     follow();
 }

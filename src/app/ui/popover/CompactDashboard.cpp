@@ -376,10 +376,10 @@ CompactDashboard::CompactDashboard(DisplaySelection& model, HeightReport onConte
 
     header_->installEventFilter(this);
     column_->installEventFilter(this);
-    model_.observeAssignments(this, [this](DisplaySelection::Field field) {
+    connect(&model_, &DisplaySelection::changed, this, [this](DisplaySelection::Fields fields) {
         using F = DisplaySelection::Field;
-        if (field == F::panels || field == F::selectedID || field == F::confirmation || field == F::notice ||
-            field == F::references || field == F::scenes)
+        if (fields.intersects(
+                {F::panels, F::selectedID, F::confirmation, F::notice, F::references, F::scenes}))
             refresh();
     });
     refresh();
@@ -465,7 +465,11 @@ bool CompactDashboard::tileExpanded(const std::string& uuid) const {
 
 void CompactDashboard::tapped(const std::string& uuid, bool expanded) {
     std::string id = state_.tap(uuid, expanded);
-    model_.setSelectedID(id);
+    // Folding the selected tile changes no field of the model, so nothing would tell this view.
+    if (id == model_.selectedID())
+        refresh();
+    else
+        model_.setSelectedID(id);
 }
 
 void CompactDashboard::measure() {

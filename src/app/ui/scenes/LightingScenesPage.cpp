@@ -147,7 +147,11 @@ LightingScenesPage::LightingScenesPage(DisplaySelection& model, QWidget* parent)
     column->addWidget(rowsHost);
     column->addStretch(1);
 
-    model_.observeAssignments(this, [this](auto) { refresh(); });
+    connect(&model_, &DisplaySelection::changed, this, [this](DisplaySelection::Fields fields) {
+        using F = DisplaySelection::Field;
+        if (fields.intersects({F::panels, F::scenes, F::previousScene, F::sceneError, F::confirmation}))
+            refresh();
+    });
     refresh();
 }
 
