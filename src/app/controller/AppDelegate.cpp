@@ -205,6 +205,11 @@ std::string AppDelegate::message(const std::string& uuid) const {
     return it == lastErrors.end() ? std::string{} : it->second;
 }
 
+void AppDelegate::fail(const std::string& uuid, std::string_view reason, std::string text) {
+    if (!reason.empty()) qCWarning(lcDisplay, "%s: %.*s", uuid.c_str(), int(reason.size()), reason.data());
+    lastErrors[uuid] = std::move(text);
+}
+
 DisplayID AppDelegate::carrier(DisplayID id) const {
     auto it = hidpi->sessions().find(id);
     return it == hidpi->sessions().end() ? id : it->second.virtualID;

@@ -271,6 +271,9 @@ private:
     bool isActiveDisplay(DisplayID id) const;
     bool sameConnectedDisplay(const PhysicalDisplay& d) const;
     std::string message(const std::string& uuid) const;
+    // A failure for one display: its reason reaches the log here, once (empty: it was logged where
+    // it happened), and the user's text becomes the display's message.
+    void fail(const std::string& uuid, std::string_view reason, std::string text);
     // Applies origins in one configuration completed for the session.
     bool setOrigins(const std::map<DisplayID, Point>& origins);
     bool keepsAnotherDesktop(const std::string& uuid, std::optional<DisplayID> carrierID);

@@ -30,7 +30,8 @@ class ConsoleContent;
 class PaletteOverlay;
 class ScreenMarker;
 
-class DisplayWindowController final : public ConsoleWindow {
+// A QObject, so that its menu actions, dialogs and delayed checks are tied to it and go with it.
+class DisplayWindowController final : public QObject, public ConsoleWindow {
 public:
     static constexpr const char* autosaveName = "DisplayControlWindow";
     static constexpr QSize contentSize{960, 780};
@@ -87,6 +88,8 @@ public:
 
 private:
     void presentPopover(QPointer<QWidget> button, QUuid token, int attempt);
+    // A short while after presenting: shown, or try again, or show the window instead.
+    void checkPresentation(QPointer<QWidget> button, QUuid token, int attempt);
     void applyHeightRule();
     void closePopover();
     void popoverWillClose();
@@ -95,7 +98,6 @@ private:
     DisplaySelection model_;
     QSettings& settings_;
     Scheduler& scheduler_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     QWidget* window_ = nullptr;
     ConsoleContent* content_ = nullptr;
     QWidget* popover_ = nullptr;

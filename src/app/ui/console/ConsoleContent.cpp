@@ -75,11 +75,7 @@ ConsoleContent::ConsoleContent(DisplaySelection& model, QWidget* parent) : QWidg
     row->setSpacing(0);
     sidebar_ = new ConsoleSidebar(model_, this);
     row->addWidget(sidebar_);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    row->addWidget(line);
+    row->addWidget(divider(this, Qt::Vertical));
 
     auto* detail = new QWidget(this);
     detail->setObjectName("pageHost");

@@ -34,13 +34,6 @@ QLabel* glyph(const char* symbol, const QColor& color, int size, QWidget* parent
     return label;
 }
 
-QFrame* rule(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 } // namespace
 
 CommandField::CommandField(QWidget* parent) : QLineEdit(parent) {
@@ -186,7 +179,7 @@ QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget
     esc_->setAccessibleName(QString::fromStdString(L("关闭快速操作")));
     header->addWidget(esc_);
     column->addLayout(header);
-    column->addWidget(rule(this));
+    column->addWidget(divider(this));
 
     list_ = new QStackedWidget(this);
     list_->setFixedHeight(308);
@@ -225,7 +218,7 @@ QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget
     emptyColumn->addStretch(1);
     list_->addWidget(empty);
     column->addWidget(list_);
-    column->addWidget(rule(this));
+    column->addWidget(divider(this));
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(18, 11, 18, 11);
@@ -336,14 +329,7 @@ QWidget* QuickPalette::row(const std::string& id) const {
 
 void QuickPalette::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-    p.fillPath(shape, palette().color(QPalette::Window));
-    QColor edge = palette().color(QPalette::Mid);
-    edge.setAlphaF(0.6);
-    p.setPen(QPen(edge, 1));
-    p.drawPath(shape);
+    paintCard(p, QRectF(rect()), palette(), CardStyle::floating(20, 1, QPalette::Mid, 0.6));
 }
 
 PaletteOverlay::PaletteOverlay(DisplaySelection& model, QuickPalette::Catalogue items, QWidget* window)

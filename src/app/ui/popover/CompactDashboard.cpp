@@ -41,14 +41,6 @@ void setHelp(QWidget* widget, const std::string& text) {
     widget->setAccessibleName(QString::fromStdString(text));
 }
 
-QFrame* divider(QWidget* parent, Qt::Orientation orientation) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 // The tile's select button: the artwork, title, subtitle and chevron in one hit area.
 class TileButton : public QAbstractButton {
 public:
@@ -108,7 +100,7 @@ public:
         more_->setAutoRaise(true);
         more_->setPopupMode(QToolButton::InstantPopup);
         more_->setFixedSize(22, 26);
-        more_->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0; }");
+        hideMenuIndicator(more_);
         auto* moreMenu = new QMenu(more_);
         more_->setMenu(moreMenu);
         QObject::connect(moreMenu, &QMenu::aboutToShow, this, [this, moreMenu] {
@@ -199,19 +191,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (!selected_) return;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
-        QPainterPath shape;
-        shape.addRoundedRect(r, 16, 16);
-        QColor shadow(0, 0, 0, int(255 * 0.045));
-        p.fillPath(shape.translated(0, 1), shadow);
-        QColor fill = palette().color(QPalette::Base);
-        fill.setAlphaF(0.85);
-        p.fillPath(shape, fill);
-        QColor edge = palette().color(QPalette::Mid);
-        edge.setAlphaF(0.42);
-        p.setPen(QPen(edge, 1));
-        p.drawPath(shape);
+        paintCard(p, QRectF(rect()).adjusted(0, 0, 0, -1), palette(),
+                  {16, QPalette::Base, 0.85, QPalette::Mid, 0.42, 0.045});
     }
 
 private:
@@ -274,7 +255,7 @@ CompactDashboard::CompactDashboard(DisplaySelection& model, HeightReport onConte
     buttons->addWidget(language_);
     scenes_ = iconButton(header_, "scenesMenu", QSize(28, 28));
     scenes_->setPopupMode(QToolButton::InstantPopup);
-    scenes_->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0; }");
+    hideMenuIndicator(scenes_);
     auto* sceneMenu = new QMenu(scenes_);
     scenes_->setMenu(sceneMenu);
     RowHighlight::install(scenes_);

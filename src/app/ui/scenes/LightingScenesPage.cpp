@@ -122,9 +122,7 @@ LightingScenesPage::LightingScenesPage(DisplaySelection& model, QWidget* parent)
         cardsRow->addWidget(card, 1);
     }
     presetColumn->addLayout(cardsRow);
-    auto* divider = new QFrame(presets_);
-    divider->setFrameShape(QFrame::HLine);
-    presetColumn->addWidget(divider);
+    presetColumn->addWidget(divider(presets_));
     column->addWidget(presets_);
 
     heading_ = plainLabel({}, this);
