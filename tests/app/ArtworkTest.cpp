@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
@@ -47,6 +48,30 @@ TEST(SymbolIconTest, EverySymbolHasAGlyphInTheIconFont) {
     ASSERT_EQ(font.familyName(), "Material Icons");
     for (const auto& [name, code] : symbolTable())
         EXPECT_TRUE(font.supportsCharacter(uint(code))) << name;
+}
+
+// An icon given a palette role takes that colour when it is drawn, so one made under the light
+// appearance shows in the dark one's colour after a switch; no larger than its own size.
+TEST(SymbolIconTest, ARoleIconTakesThePalettesColourWhenDrawn) {
+    auto darkest = [](const QImage& image) {
+        QColor best(Qt::white);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (QColor c = image.pixelColor(x, y); c.alpha() == 255 && c.lightness() < best.lightness())
+                    best = c;
+        return best;
+    };
+    const QPalette before = QApplication::palette();
+    QPalette palette = before;
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    QApplication::setPalette(palette);
+    QIcon icon = symbolIcon("star", QPalette::ButtonText, 16);
+    EXPECT_EQ(darkest(icon.pixmap(16, 16).toImage()), QColor(Qt::black));
+    palette.setColor(QPalette::ButtonText, QColor(0x20, 0x40, 0x80));
+    QApplication::setPalette(palette);
+    EXPECT_EQ(darkest(icon.pixmap(16, 16).toImage()), QColor(0x20, 0x40, 0x80));
+    EXPECT_EQ(icon.actualSize(QSize(32, 32)), QSize(16, 16));
+    QApplication::setPalette(before);
 }
 
 } // namespace

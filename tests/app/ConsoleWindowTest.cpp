@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,8 @@
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/SingleInstance.h"
+#include "app/ui/console/ConsoleContent.h"
+#include "app/ui/palette/QuickPalette.h"
 #include "core/ManualScheduler.h"
 #include "core/MemoryDefaults.h"
 #include "engine/model/AppLanguage.h"
@@ -60,6 +65,101 @@ TEST_F(ConsoleWindowTest, TheFrameIsRestoredAndASmallOneGrowsKeepingItsTopLeft) 
     }
     auto console = make();
     EXPECT_EQ(console->window()->geometry(), QRect(200, 150, 750, 570));
+}
+
+TEST_F(ConsoleWindowTest, AResizeFromOutsideIsHeldToTheMinimumKeepingTheTopLeft) {
+    auto console = make();
+    QWidget* window = console->window();
+    window->setGeometry(120, 90, 1000, 800);
+    window->show();
+    QPoint topLeft = window->geometry().topLeft();
+    // What a window manager or a resize by another program does: the window system's own resize.
+    window->windowHandle()->resize(600, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), DisplayWindowController::minimumContentSize);
+    EXPECT_EQ(window->geometry().topLeft(), topLeft);
+}
+
+TEST_F(ConsoleWindowTest, ThePaletteDimsTheWindowSitsInItsMiddleAndAClickOffItClosesIt) {
+    auto console = make();
+    QWidget* window = console->window();
+    window->show();
+    QPoint corner(6, window->height() - 6);
+    int plain = qGray(window->grab().toImage().pixel(corner));
+    console->model().setPalette(true);
+    auto* overlay = window->findChild<PaletteOverlay*>("paletteOverlay");
+    ASSERT_TRUE(overlay && overlay->isVisible());
+    QWidget* card = overlay->palette();
+    QPoint offset = card->geometry().center() - overlay->rect().center();
+    EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << ", " << offset.y();
+    EXPECT_LT(qGray(window->grab().toImage().pixel(corner)), plain);
+    // Nothing behind the layer takes clicks or keys.
+    EXPECT_FALSE(console->content()->isEnabled());
+
+    // A press on the card's own background keeps it; one beside the card closes it.
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, 2));
+    EXPECT_TRUE(console->model().palette());
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(console->model().palette());
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(console->content()->isEnabled());
+}
+
+TEST(PopoverPlacementTest, UnderTheItemElseAboveItAndNeverOverIt) {
+    const QRect area(0, 0, 1000, 800);
+    const QSize size(370, 300);
+    struct Case {
+        const char* name;
+        QRect item;
+        bool rtl;
+        QRect frame;
+        double limit;
+    } cases[] = {
+        {"under, leading edges together", {100, 0, 24, 24}, false, {100, 24, 370, 300}, 600},
+        {"right to left: trailing edges", {500, 0, 24, 24}, true, {154, 24, 370, 300}, 600},
+        {"kept on the screen sideways", {900, 0, 24, 24}, false, {630, 24, 370, 300}, 600},
+        {"no room below: above the item", {100, 700, 24, 24}, false, {100, 400, 370, 300}, 600},
+        {"room on neither side: the limit", {100, 350, 24, 24}, false, {100, 374, 370, 300}, 426},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(popoverFrame(c.item, size, area, c.rtl), c.frame);
+        EXPECT_EQ(popoverHeightLimit(c.item, area), c.limit);
+    }
+    // A short screen: its height less 80.
+    EXPECT_EQ(popoverHeightLimit({0, 0, 24, 24}, QRect(0, 0, 800, 500)), 420);
+}
+
+TEST_F(ConsoleWindowTest, ThePopoverKeepsToItsItemAsItsHeightChangesAndTheItemMoves) {
+    auto console = make();
+    QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget bar;
+    bar.setGeometry(area.left() + 100, area.bottom() - 120, 300, 26);
+    QWidget button(&bar);
+    button.setGeometry(200, 0, 24, 26);
+    bar.show();
+    auto item = [&] { return QRect(button.mapToGlobal(QPoint(0, 0)), button.size()); };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        QRect frame = console->popover()->geometry();
+        EXPECT_FALSE(frame.intersects(item()));
+        EXPECT_TRUE(area.contains(frame)) << frame.y() << " + " << frame.height();
+        EXPECT_EQ(frame.left(), item().left());
+    };
+    // Near the bottom of the screen: placed for the height it has when it opens, then again for
+    // the content's height, which leaves no room below.
+    ASSERT_TRUE(console->togglePopover(&button));
+    check("first presentation");
+    console->compactHeightReported(300);
+    check("content reported");
+    EXPECT_EQ(console->popover()->geometry().bottom(), item().top() - 1);
+    // The item moves to the top of the screen: the popover follows, under it now.
+    bar.move(area.left() + 40, area.top() + 10);
+    QApplication::processEvents();
+    check("moved item");
+    EXPECT_EQ(console->popover()->geometry().top(), item().bottom() + 1);
+    console->compactHeightReported(5000);
+    check("taller content");
 }
 
 TEST_F(ConsoleWindowTest, ClosingHidesAndShowBringsTheSameWindowBack) {

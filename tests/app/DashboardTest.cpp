@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -30,7 +31,6 @@ protected:
 using HeaderMetricsTest = English;
 
 TEST_F(HeaderMetricsTest, FromThePreviewElseFromTheCurrentMode) {
-    const QLocale c(QLocale::C);
     auto standard = panel("A", "Studio");
     standard.mode = mode(2560, 1440, 2560, 1440, 60);
     auto hidpi = standard;
@@ -62,7 +62,7 @@ TEST_F(HeaderMetricsTest, FromThePreviewElseFromTheCurrentMode) {
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
-        auto got = headerMetrics(t.panel, t.preview, c);
+        auto got = headerMetrics(t.panel, t.preview);
         ASSERT_EQ(got.has_value(), t.metrics.has_value());
         if (got) {
             EXPECT_EQ(got->looksLike, t.metrics->looksLike);
@@ -73,17 +73,28 @@ TEST_F(HeaderMetricsTest, FromThePreviewElseFromTheCurrentMode) {
     }
 }
 
+TEST_F(HeaderMetricsTest, RatesAreInTheSystemsRegionalFormatInEveryInterfaceLanguage) {
+    auto p = panel("A", "Studio");
+    p.mode = mode(1920, 1080, 1920, 1080, 59.94);
+    AppLanguage::shared().select("ar");
+    const std::string rate = rateLabel(59.94, QLocale::system());
+    ASSERT_NE(rate, rateLabel(59.94, QLocale("ar"))); // the interface language's digits differ
+    EXPECT_EQ(headerMetrics(p, std::nullopt)->rate, rate);
+    auto choice = ModeChoice::native(mode(1280, 720, 2560, 1440, 59.94));
+    EXPECT_TRUE(selectionBarTexts(choice, p).detail.ends_with(rate));
+}
+
 TEST_F(HeaderMetricsTest, SelectionBarTextsShowTheAreaChangeWithItsOwnSign) {
     auto p = panel("A", "Studio");
     p.mode = mode(1920, 1080, 1920, 1080, 60);
-    auto smaller = selectionBarTexts(ModeChoice::virtualSize({1280, 720}, 60, 60.0), p, QLocale::c());
+    auto smaller = selectionBarTexts(ModeChoice::virtualSize({1280, 720}, 60, 60.0), p);
     ASSERT_TRUE(smaller.area);
     EXPECT_EQ(*smaller.area, "Desktop area -56%");
     EXPECT_EQ(smaller.hint, "Virtual scaling will be enabled");
-    auto larger = selectionBarTexts(ModeChoice::native(mode(2560, 1440, 2560, 1440, 60)), p, QLocale::c());
+    auto larger = selectionBarTexts(ModeChoice::native(mode(2560, 1440, 2560, 1440, 60)), p);
     EXPECT_EQ(larger.area, std::optional<std::string>("Desktop area +78%"));
     EXPECT_EQ(larger.hint, "Reverts in 15 seconds unless confirmed");
-    EXPECT_FALSE(selectionBarTexts(ModeChoice::native(*p.mode), p, QLocale::c()).area);
+    EXPECT_FALSE(selectionBarTexts(ModeChoice::native(*p.mode), p).area);
 }
 
 TEST(StudioDisplayTest, ProportionsAreClampedAndScaleWithTheWidth) {
@@ -155,6 +166,24 @@ TEST_F(DashboardTest, TheSidebarReachesEveryPageAndDisplay) {
     EXPECT_EQ(model.selectedID(), "B");
 }
 
+TEST_F(DashboardTest, SidebarRowsStayInsideTheSidebarInEveryLanguage) {
+    ConsoleContent content(model);
+    content.resize(750, 570);
+    content.show();
+    auto* lists = content.findChild<QScrollArea*>("sidebarLists");
+    ASSERT_TRUE(lists);
+    for (std::string_view code : AppLanguage::supported) {
+        AppLanguage::shared().select(std::string(code));
+        content.refresh();
+        QApplication::processEvents();
+        for (auto* row : lists->widget()->findChildren<QAbstractButton*>()) {
+            QRect r(row->mapTo(lists->viewport(), QPoint(0, 0)), row->size());
+            EXPECT_TRUE(QRect(QPoint(0, r.top()), QSize(lists->viewport()->width(), r.height())).contains(r))
+                << code << " " << row->objectName().toStdString() << " ends at " << r.right();
+        }
+    }
+}
+
 TEST_F(DashboardTest, ApplySendsTheChoiceAndCancelDropsIt) {
     ConsoleContent content(model);
     content.resize(960, 780);
@@ -175,6 +204,16 @@ TEST_F(DashboardTest, ApplySendsTheChoiceAndCancelDropsIt) {
     click(bar->findChild<QPushButton*>("cancel"));
     EXPECT_FALSE(content.selected());
     EXPECT_FALSE(bar->isVisibleTo(&content));
+    EXPECT_EQ(actions.size(), 1u);
+
+    // Escape cancels too, after the bar's texts were set again by the publishes since.
+    content.show();
+    content.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&content));
+    content.choose(FavoriteMode::virtualSize({1280, 720}));
+    model.applyIdentities(model.panels());
+    QTest::keyClick(&content, Qt::Key_Escape);
+    EXPECT_FALSE(content.selected());
     EXPECT_EQ(actions.size(), 1u);
 
     // The choice goes with a change of display, or when the display turns busy.

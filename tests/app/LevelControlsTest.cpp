@@ -57,6 +57,10 @@ TEST(LevelEntryTest, StepperTitleAndFirstText) {
 
 TEST(LevelEntryTest, PercentagesInTheLocalesForm) {
     EXPECT_EQ(formatPercent(0.735, QLocale("en_US")), "74%");
+    // Rounded on the fraction's own decimal form, not on the binary product with 100.
+    EXPECT_EQ(formatPercent(0.575, QLocale("en_US")), "58%");
+    EXPECT_EQ(formatPercent(0.545, QLocale("en_US")), "54%");
+    EXPECT_EQ(formatPercent(0.125, QLocale("en_US")), "12%"); // 12.5: half to even
     EXPECT_EQ(formatPercent(1.3, QLocale("en_US")), "130%");
     EXPECT_EQ(formatPercent(0.5, QLocale("de_DE")), "50\u00A0%");
     EXPECT_EQ(formatPercent(0.5, QLocale("tr_TR")), "%50");

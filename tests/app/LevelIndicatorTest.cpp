@@ -1,4 +1,5 @@
 #include <QLocale>
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ struct RecordingHost final : ScreenHost {
     void move(QWidget*, const platform::Rect& f) override { frame = f; }
     void raise(QWidget*) override {}
     void close(QWidget*) override { screen.reset(); }
+    platform::DisplayID screenOf(const QWidget*) const override { return screen.value_or(0); }
 };
 
 platform::Screen screenAt(platform::DisplayID id, double x) {
@@ -68,6 +70,27 @@ TEST_F(LevelIndicatorTest, ValuesAreClampedAndOnlyTheShowingDisplayAndKindAreCon
     EXPECT_EQ(hud.content(), (LevelIndicatorContent{"Halvard", LevelKind::brightness, 0.6}));
     hud.confirm(LevelKind::brightness, 0.58, "H");
     EXPECT_EQ(hud.content()->value, 0.58);
+}
+
+TEST_F(LevelIndicatorTest, EachAppearanceWritesWhereItWasAskedForAndWhereItLanded) {
+    static std::vector<std::string>* lines = nullptr;
+    std::vector<std::string> captured;
+    lines = &captured;
+    QLoggingCategory::setFilterRules("local.veluna.level-hud.debug=true");
+    auto previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& m) {
+            if (type == QtDebugMsg && std::string_view(context.category) == "local.veluna.level-hud")
+                lines->push_back(m.toStdString());
+        });
+    hud.show(LevelKind::brightness, 0.4, "Corvid", "C", screenAt(2, 0));
+    hud.show(LevelKind::brightness, 0.5, "Corvid", "C", screenAt(2, 0)); // already visible
+    hud.hide();
+    hud.show(LevelKind::volume, 0.5, "Halvard", "H", screenAt(3, 1920));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules({});
+    lines = nullptr;
+    EXPECT_EQ(captured, (std::vector<std::string>{"level indicator visible=0, target=2, actual=2",
+                                                  "level indicator visible=0, target=3, actual=3"}));
 }
 
 TEST_F(LevelIndicatorTest, TextsFollowTheInterfaceLanguage) {

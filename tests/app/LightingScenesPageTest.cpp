@@ -2,6 +2,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -9,10 +10,12 @@
 #include "app/BrightnessModel.h"
 #include "app/Panels.h"
 #include "app/levels/SceneDraft.h"
+#include "app/ui/StatusItem.h"
 #include "app/ui/scenes/GroupBrightness.h"
 #include "app/ui/scenes/Horizon.h"
 #include "app/ui/scenes/LightingScenesPage.h"
 #include "app/ui/scenes/SceneEditor.h"
+#include "engine/model/AppLanguage.h"
 
 namespace veluna::test {
 namespace {
@@ -59,6 +62,8 @@ TEST_F(LightingScenesPageTest, OneDisplayGetsATitleTwoGetTheGroupControl) {
     EXPECT_FALSE(page.findChild<QWidget*>("noLights")->isHidden());
     EXPECT_FALSE(page.findChild<QPushButton*>("newScene")->isEnabled());
     publish({{"A", 0.5}});
+    publish({{"A", 0.6}}); // the one display's title is kept, not made anew
+    EXPECT_EQ(page.findChildren<QWidget*>("singleTitle").size(), 1);
     EXPECT_TRUE(page.findChild<GroupBrightness*>()->isHidden());
     EXPECT_TRUE(page.findChild<QWidget*>("noLights")->isHidden());
     publish({{"A", 0.5}, {"B", 0.6}});
@@ -96,6 +101,15 @@ TEST_F(LightingScenesPageTest, APresetSavedAppliedToTwoDisplaysAndUndone) {
     EXPECT_FALSE(page.editor()->findChild<QPushButton*>("save")->isEnabled());
     page.editor()->findChild<QLineEdit*>("name")->setText("Evening");
     EXPECT_TRUE(page.editor()->findChild<QPushButton*>("save")->isEnabled());
+
+    // The open sheet takes a new language at once and keeps what was typed.
+    AppLanguage::shared().select("ar");
+    EXPECT_EQ(page.editor()->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(page.editor()->findChild<QPushButton*>("save")->text(), menuText(L("保存")));
+    EXPECT_NE(page.editor()->findChild<QPushButton*>("save")->text(), "Save");
+    EXPECT_EQ(page.editor()->findChild<QLineEdit*>("name")->text(), "Evening");
+    AppLanguage::shared().select("en-US");
+    EXPECT_EQ(page.editor()->findChild<QPushButton*>("save")->text(), "Save");
 }
 
 TEST_F(LightingScenesPageTest, ASceneNamingADisplayThatIsGoneWaitsAndCannotBeApplied) {
@@ -110,6 +124,28 @@ TEST_F(LightingScenesPageTest, ASceneNamingADisplayThatIsGoneWaitsAndCannotBeApp
     EXPECT_TRUE(model.scenes().empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(page.findChildren<QWidget*>("sceneCard").isEmpty());
+}
+
+TEST_F(LightingScenesPageTest, TheDeleteAlertAsksInItsTextAndCancelIsItsDefault) {
+    publish({{"A", 0.5}});
+    model.storeScenes({LightScene{QUuid::createUuid(), "<b>Night</b>", {{"A", "One", 0.3}}}});
+    for (bool confirm : {false, true}) {
+        page.remove(model.scenes()[0]);
+        auto* box = page.findChild<QMessageBox*>("deleteScene");
+        ASSERT_TRUE(box);
+        // Without a window manager no title shows: the question is the text itself.
+        EXPECT_EQ(box->text(), "Delete this lighting scene?");
+        auto* detail = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(detail->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(detail->text().contains("<b>Night</b>"));
+        auto* cancel = box->findChild<QPushButton*>("cancel");
+        EXPECT_EQ(box->defaultButton(), cancel);
+        EXPECT_EQ(box->escapeButton(), cancel);
+        (confirm ? box->findChild<QPushButton*>("delete") : cancel)->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(model.scenes().size(), confirm ? 0u : 1u);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,28 @@ TEST(StatusItemLook, DescriptionTooltipAndLabel) {
         EXPECT_TRUE(look.square());
     }
     EXPECT_FALSE(statusItemLook({MenuMark::wave, D::count}, {plain}).square());
+}
+
+TEST(StatusItemView, TooltipsShowTheirTextAsItStands) {
+    // What a tooltip shows: rich text when it looks like markup, else the text itself.
+    auto shown = [](const QString& tip, qreal width) {
+        QTextDocument doc;
+        if (Qt::mightBeRichText(tip))
+            doc.setHtml(tip);
+        else
+            doc.setPlainText(tip);
+        doc.setTextWidth(width);
+        return std::pair{doc.toPlainText().toStdString(), doc.lineCount()};
+    };
+    const std::string dot = "  \u00B7  ";
+    for (const std::string& text :
+         std::vector<std::string>{"Corvid QH27" + dot + "2560 \u00D7 1440" + dot + "60 Hz\nClick for tools.",
+                                  "<b>Desk</b> &amp;" + dot + "60 Hz\nClick for tools."}) {
+        SCOPED_TRACE(text);
+        auto [plain, lines] = shown(plainToolTip(text), 40);
+        EXPECT_EQ(plain, text); // two-space separators kept, markup shown as text
+        EXPECT_EQ(lines, 2);    // the hint on a line of its own, nothing wrapped
+    }
 }
 
 TEST(StatusClickRouting, RightAndControlClicksOpenTheToolsMenu) {
@@ -180,9 +203,10 @@ TEST(StatusItemView, ClicksAreRouted) {
     item.button()->resize(24, 24);
     QTest::mouseClick(item.button(), Qt::LeftButton);
     QTest::mouseClick(item.button(), Qt::RightButton);
-    QTest::mouseClick(item.button(), Qt::LeftButton, Qt::MetaModifier);
+    QTest::mouseClick(item.button(), Qt::LeftButton, Qt::ControlModifier);
+    QTest::mouseClick(item.button(), Qt::LeftButton, Qt::MetaModifier); // the Super key
     EXPECT_EQ(targets, (std::vector{StatusClickTarget::popover, StatusClickTarget::toolsMenu,
-                                    StatusClickTarget::toolsMenu}));
+                                    StatusClickTarget::toolsMenu, StatusClickTarget::popover}));
 }
 
 TEST(StatusItemView, LanguageCheckMovesAtOnce) {

@@ -80,7 +80,20 @@ TEST_F(ToolsMenuTest, EntriesFollowTheSelectionAndTheConfirmation) {
         auto tools = model.tools();
         auto* grayscale = command(tools, "Grayscale Preview");
         EXPECT_EQ(grayscale != nullptr, c.grayscale);
-        EXPECT_EQ(command(tools, "True Tone and Night Shift…") != nullptr, c.colorSettings);
+        auto* colorSettings = command(tools, "True Tone and Night Shift…");
+        EXPECT_EQ(colorSettings != nullptr, c.colorSettings);
+        if (colorSettings) {
+            // The same settings pane, through the display's own action only while it is on: the
+            // dispatch drops that action for a display that is off.
+            actions.clear();
+            workspace.clear();
+            colorSettings->run();
+            ASSERT_EQ(actions.size(), c.connected ? 1u : 0u);
+            ASSERT_EQ(workspace.size(), c.connected ? 0u : 1u);
+            EXPECT_TRUE(c.connected
+                            ? std::holds_alternative<DisplayAction::DisplaySettings>(actions[0].second.value)
+                            : std::holds_alternative<WorkspaceAction::DisplaySettings>(workspace[0].value));
+        }
         ASSERT_TRUE(command(tools, "Menu Bar Style…"));
         EXPECT_EQ(command(tools, "Menu Bar Style…")->enabled, c.menuStyle);
         // The current virtual size is ticked and cannot be chosen; another size is a plain entry.

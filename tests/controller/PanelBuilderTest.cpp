@@ -178,7 +178,17 @@ TEST_F(PanelBuilder, BrokenMirroringAndHardwareReadings) {
     EXPECT_FALSE(hw.hardware().contains(kBuiltinUUID));
     EXPECT_TRUE(hw.levelDrafts.contains({kHalvardUUID, LevelKind::volume}));
     EXPECT_FALSE(hw.levelDrafts.contains({kBuiltinUUID, LevelKind::brightness}));
-    EXPECT_TRUE(hw.levelRequests.empty()); // its ticket is not the reading's
+    EXPECT_TRUE(hw.levelRequests.empty());                          // its ticket is not the reading's
+    EXPECT_NEAR(panel(kBuiltinUUID).brightness.value(), 0.8, 1e-6); // the system's own reading
+
+    // The system's brightness of a panel wins over the DDC/CI reading, unless it is out of range.
+    world->setBrightnessControl(kHalvardUUID, 0.25f);
+    controller->updateControls();
+    EXPECT_EQ(panel(kHalvardUUID).brightness, 0.25);
+    world->setBrightnessControl(kHalvardUUID, 1.5f);
+    world->setBrightnessControl(kBuiltinUUID, std::nullopt);
+    controller->updateControls();
+    EXPECT_EQ(panel(kHalvardUUID).brightness, 0.5);
     EXPECT_FALSE(panel(kBuiltinUUID).brightness);
 }
 

@@ -150,11 +150,30 @@ TEST(ModeTexts, RatesScalesAndStatus) {
         std::string text;
     };
     const Case cases[] = {
-        {0, en, "Automatic"},       {-1, en, "Automatic"},
-        {60, en, "60 Hz"},          {59.94, en, "59.94 Hz"},
-        {143.856, en, "143.86 Hz"}, {0.125, en, "0.12 Hz"},
-        {1.015, en, "1.02 Hz"},     {59.94, de, "59,94 Hz"},
-        {1000, en, "1,000 Hz"},     {std::nan(""), en, "Automatic"},
+        {0, en, "Automatic"},
+        {-1, en, "Automatic"},
+        {60, en, "60 Hz"},
+        {59.94, en, "59.94 Hz"},
+        {143.856, en, "143.86 Hz"},
+        {0.125, en, "0.12 Hz"},
+        {1.015, en, "1.02 Hz"},
+        {59.94, de, "59,94 Hz"},
+        {1000, en, "1,000 Hz"},
+        {std::nan(""), en, "Automatic"},
+        // A plain decimal at the ends of the range too, from the shortest digits.
+        {5e-324, en, "0 Hz"},
+        {0.005, en, "0 Hz"},
+        {0.0051, en, "0.01 Hz"},
+        {1e23, en, "100,000,000,000,000,000,000,000 Hz"},
+        {1e64, en,
+         "10" +
+             [] {
+                 std::string groups;
+                 for (int i = 0; i < 21; ++i)
+                     groups += ",000";
+                 return groups;
+             }() +
+             " Hz"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(rateLabel(c.rate, c.locale), c.text) << c.rate;

@@ -17,7 +17,8 @@ namespace {
 class ConsolePictures : public ::testing::TestWithParam<Look> {};
 
 // The console window with its sidebar and the selected display's header, previewing another size
-// so that the badge and the selection bar show too.
+// so that the badge and the selection bar show too; then with the keep-or-revert bar at its foot
+// in the selection bar's place, and with the palette over the dimmed console.
 TEST_P(ConsolePictures, TheDashboardRendersWithoutWarnings) {
     const auto look = GetParam();
     auto environment = startPicture(look.language);
@@ -38,8 +39,15 @@ TEST_P(ConsolePictures, TheDashboardRendersWithoutWarnings) {
         }
     ASSERT_TRUE(content->selected());
 
-    savePicture(console.window(),
-                QString("%1-console-dashboard-%2").arg(look.language, look.dark ? "dark" : "light"));
+    auto name = [&](const char* what) {
+        return QString("%1-console-%2-%3").arg(look.language, what, look.dark ? "dark" : "light");
+    };
+    savePicture(console.window(), name("dashboard"));
+    console.setModeConfirmation(DisplayWindow::ModeConfirmation{shown->name, 9});
+    savePicture(console.window(), name("confirmation"));
+    console.setModeConfirmation(std::nullopt);
+    console.model().setPalette(true);
+    savePicture(console.window(), name("palette"));
     EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
     QApplication::setPalette(QApplication::style()->standardPalette());
 }

@@ -34,6 +34,11 @@ TEST_P(ScenesPictures, ScenesPageAndLevelIndicatorRenderWithoutWarnings) {
     window.resize(768, 900);
     QString prefix = QString::fromStdString(language) + "-";
     savePicture(&window, prefix + "scenes");
+    page->remove(model.scenes()[0]);
+    auto* alert = page->findChild<QWidget*>("deleteScene");
+    ASSERT_TRUE(alert);
+    savePicture(alert, prefix + "scenes-delete-alert");
+    alert->close();
 
     auto& hud = rig.application->levelHUD();
     platform::Screen screen{2, {0, 0, 1920, 1080}, {0, 25, 1920, 1055}, "Screen"};

@@ -41,7 +41,7 @@ void chooseDisplay(DisplaySelection& model, const std::string& uuid) {
 }
 
 std::optional<HeaderMetrics> headerMetrics(const DisplayWindow::Panel& panel,
-                                           const std::optional<ModeChoice>& preview, const QLocale& locale) {
+                                           const std::optional<ModeChoice>& preview) {
     auto shown = preview ? preview : panel.currentMode();
     if (!shown) return std::nullopt;
     std::string scaling;
@@ -53,7 +53,7 @@ std::optional<HeaderMetrics> headerMetrics(const DisplayWindow::Panel& panel,
         scaling = "Veluna"; // the display term itself, in every language
     else
         scaling = L("标准");
-    return HeaderMetrics{shown->size.label(), rateLabel(shown->rate, locale), scaling};
+    return HeaderMetrics{shown->size.label(), rateLabel(shown->rate), scaling};
 }
 
 std::optional<double> previewScale(const DisplayWindow::Panel& panel,
@@ -80,11 +80,10 @@ std::optional<ModeChoice> selectionChoice(const DisplayWindow::Panel& panel,
     return std::nullopt;
 }
 
-SelectionBarTexts selectionBarTexts(const ModeChoice& choice, const DisplayWindow::Panel& panel,
-                                    const QLocale& locale) {
+SelectionBarTexts selectionBarTexts(const ModeChoice& choice, const DisplayWindow::Panel& panel) {
     SelectionBarTexts texts;
     texts.size = choice.size.label();
-    texts.detail = scalingText(choice.scaling) + " \u00B7 " + rateLabel(choice.rate, locale);
+    texts.detail = choice.detail();
     if (auto current = panel.currentMode())
         if (auto change = ScalePreview::areaChange(current->size, choice.size); change && *change != 0)
             texts.area = L("桌面面积 %@%@%", std::string(*change > 0 ? "+" : ""), std::to_string(*change));

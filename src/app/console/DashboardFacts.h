@@ -48,9 +48,10 @@ struct HeaderMetrics {
     std::string scaling;
 };
 
-// The three metrics of the previewed choice, else of the current mode; none without either.
+// The three metrics of the previewed choice, else of the current mode; none without either. The rate
+// is in the system's regional format, as everywhere else.
 std::optional<HeaderMetrics> headerMetrics(const DisplayWindow::Panel& panel,
-                                           const std::optional<ModeChoice>& preview, const QLocale& locale);
+                                           const std::optional<ModeChoice>& preview);
 // Current looks-like width over the previewed one (the mock-up's sample window); none without a preview.
 std::optional<double> previewScale(const DisplayWindow::Panel& panel,
                                    const std::optional<ModeChoice>& preview);
@@ -66,7 +67,6 @@ struct SelectionBarTexts {
     std::optional<std::string> area; // "Desktop area +78%"
     std::string hint;                // what applying will do
 };
-SelectionBarTexts selectionBarTexts(const ModeChoice& choice, const DisplayWindow::Panel& panel,
-                                    const QLocale& locale);
+SelectionBarTexts selectionBarTexts(const ModeChoice& choice, const DisplayWindow::Panel& panel);
 
 } // namespace veluna

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/console/DisplayWindow.h"
+#include "app/console/NumberFormat.h"
 #include "engine/model/AppLanguage.h"
 #include "engine/model/Displays.h"
 #include "engine/model/ModeSelection.h"
@@ -20,61 +21,11 @@ bool sameRate(double a, double b) {
     return std::abs(a - b) < kSameRate;
 }
 
-// Rounds the decimal digits of `text` (plain "123.456" form) half to even at `digits` fraction
-// digits and drops trailing zeros.
-std::string roundDecimal(std::string text, int digits) {
-    bool negative = !text.empty() && text[0] == '-';
-    if (negative) text.erase(0, 1);
-    auto dot = text.find('.');
-    std::string whole = dot == std::string::npos ? text : text.substr(0, dot);
-    std::string fraction = dot == std::string::npos ? std::string{} : text.substr(dot + 1);
-    if (static_cast<int>(fraction.size()) > digits) {
-        std::string kept = whole + fraction.substr(0, static_cast<std::size_t>(digits));
-        const std::string rest = fraction.substr(static_cast<std::size_t>(digits));
-        const bool above =
-            rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
-        const bool half = rest[0] == '5' && !above;
-        const bool odd = !kept.empty() && (kept.back() - '0') % 2 == 1;
-        if (above || (half && odd)) {
-            int i = static_cast<int>(kept.size()) - 1;
-            for (; i >= 0; --i) {
-                if (kept[static_cast<std::size_t>(i)] == '9') {
-                    kept[static_cast<std::size_t>(i)] = '0';
-                    continue;
-                }
-                ++kept[static_cast<std::size_t>(i)];
-                break;
-            }
-            if (i < 0) kept.insert(kept.begin(), '1');
-        }
-        whole = kept.substr(0, kept.size() - static_cast<std::size_t>(digits));
-        fraction = kept.substr(kept.size() - static_cast<std::size_t>(digits));
-    }
-    while (!fraction.empty() && fraction.back() == '0')
-        fraction.pop_back();
-    if (whole.empty()) whole = "0";
-    std::string out = (negative && (whole != "0" || !fraction.empty()) ? "-" : "") + whole;
-    if (!fraction.empty()) out += "." + fraction;
-    return out;
-}
-
 } // namespace
-
-std::string decimalText(double value, int digits, const QLocale& locale) {
-    if (!std::isfinite(value)) return locale.toString(value).toStdString();
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (ec != std::errc{}) return locale.toString(value).toStdString();
-    const auto rounded = roundDecimal(std::string(buffer, end), digits);
-    const auto dot = rounded.find('.');
-    const int shown = dot == std::string::npos ? 0 : static_cast<int>(rounded.size() - dot - 1);
-    // The value now has at most `shown` decimals, so the locale's own rounding changes nothing.
-    return locale.toString(std::stod(rounded), 'f', shown).toStdString();
-}
 
 std::string rateLabel(double rate, const QLocale& locale) {
     if (!(rate > 0)) return L("自动");
-    return decimalText(rate, 2, locale) + " Hz";
+    return formatDecimal(rate, 2, locale) + " Hz";
 }
 
 std::optional<ModeChoice::Scaling> ModeChoice::scalingFromRaw(int raw) {
@@ -207,7 +158,7 @@ std::vector<ResolutionGroup> DisplayWindow::Panel::resolutionGroups(bool favorit
 std::string DisplayWindow::Panel::renderScale() const {
     auto current = currentMode();
     if (!current || current->size.width <= 0) return "\u2014";
-    return decimalText(double(mode->pixelWidth) / double(current->size.width), 2, QLocale::system()) +
+    return formatDecimal(double(mode->pixelWidth) / double(current->size.width), 2, QLocale::system()) +
            "\u00D7";
 }
 

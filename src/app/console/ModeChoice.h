@@ -50,8 +50,5 @@ struct ResolutionGroup {
 
 // "Automatic" for a rate that is not above 0, else the rate with up to two decimals and " Hz".
 std::string rateLabel(double rate, const QLocale& locale = QLocale::system());
-// A number with at most `digits` fraction digits, rounded half to even on its shortest decimal form,
-// in the locale's digits and separators.
-std::string decimalText(double value, int digits, const QLocale& locale);
 
 } // namespace veluna

@@ -9,12 +9,13 @@
 namespace veluna {
 
 namespace {
-// The shortest decimal digits of `value` (no sign) with the decimal point at `point` digits.
+// Decimal digits (no sign) with the decimal point after `point` of them.
 struct Digits {
     std::string digits;
     int point = 0;
 };
 
+// The shortest round-trip digits of a finite, non-negative `value`.
 Digits shortest(double value) {
     char buffer[64];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
@@ -32,13 +33,11 @@ Digits shortest(double value) {
     d.point = exponent + 1;
     return d;
 }
-} // namespace
 
-std::string formatDecimal(double value, int maxFraction, const QLocale& locale) {
-    if (!std::isfinite(value)) return locale.toString(value).toStdString();
-    bool negative = std::signbit(value);
-    Digits d = shortest(std::fabs(value));
-    // Put the digits on a fixed grid: `whole` digits before the point, then the fraction.
+// Rounds half to even at `maxFraction` fraction digits; the result has at least one whole digit and
+// no trailing fraction zeros.
+Digits rounded(Digits d, int maxFraction) {
+    // Put the digits on a fixed grid: `point` digits before the point, then the fraction.
     if (d.point <= 0) {
         d.digits.insert(0, std::size_t(-d.point) + 1, '0');
         d.point = 1;
@@ -63,18 +62,64 @@ std::string formatDecimal(double value, int maxFraction, const QLocale& locale) 
             }
         }
     }
-    std::string whole = d.digits.substr(0, std::size_t(d.point));
-    std::string fraction = d.digits.substr(std::size_t(d.point));
-    while (!fraction.empty() && fraction.back() == '0')
-        fraction.pop_back();
-    double rounded = std::stod(whole + (fraction.empty() ? "" : "." + fraction));
-    if (negative && rounded != 0) rounded = -rounded;
-    // The value is already exact at this many digits, so QLocale only supplies the symbols.
-    return locale.toString(rounded, 'f', int(fraction.size())).toStdString();
+    while (int(d.digits.size()) > d.point && d.digits.back() == '0')
+        d.digits.pop_back();
+    // Leading zeros of the whole part, all but the last.
+    std::size_t zeros = 0;
+    while (int(zeros) + 1 < d.point && d.digits[zeros] == '0')
+        ++zeros;
+    d.digits.erase(0, zeros);
+    d.point -= int(zeros);
+    return d;
+}
+
+// The digits in the locale's own digits, with its decimal point and group separators. Built from the
+// digits, never through a double again, so a large number keeps its shortest form and never turns
+// into an exponent.
+QString localized(bool negative, const Digits& d, const QLocale& locale) {
+    const char32_t zero = locale.zeroDigit().toUcs4().value(0, U'0');
+    auto digit = [&](char c) {
+        char32_t code = zero + char32_t(c - '0');
+        return QString::fromUcs4(&code, 1);
+    };
+    const std::string whole = d.digits.substr(0, std::size_t(d.point));
+    QString out;
+    if (whole.size() <= 18) {
+        // QLocale groups an exact integer as the locale does.
+        out = locale.toString(qulonglong(std::stoull(whole)));
+    } else {
+        const bool group = !(locale.numberOptions() & QLocale::OmitGroupSeparator);
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            if (group && i > 0 && (whole.size() - i) % 3 == 0) out += locale.groupSeparator();
+            out += digit(whole[i]);
+        }
+    }
+    if (int(d.digits.size()) > d.point) {
+        out += locale.decimalPoint();
+        for (char c : std::string_view(d.digits).substr(std::size_t(d.point)))
+            out += digit(c);
+    }
+    const bool zeroValue = d.digits.find_first_not_of('0') == std::string::npos;
+    if (negative && !zeroValue) out.prepend(locale.negativeSign());
+    return out;
+}
+
+// `value` times 10^shift, formatted; the shift moves the decimal point of the shortest form, so that
+// 0.575 is 57.5 (and so 58 %), never the binary product 57.49999….
+std::string formatShifted(double value, int shift, int maxFraction, const QLocale& locale) {
+    if (!std::isfinite(value)) return locale.toString(value).toStdString();
+    Digits d = shortest(std::fabs(value));
+    d.point += shift;
+    return localized(std::signbit(value), rounded(std::move(d), maxFraction), locale).toStdString();
+}
+} // namespace
+
+std::string formatDecimal(double value, int maxFraction, const QLocale& locale) {
+    return formatShifted(value, 0, maxFraction, locale);
 }
 
 std::string formatPercent(double fraction, const QLocale& locale) {
-    std::string number = formatDecimal(fraction * 100, 0, locale);
+    std::string number = formatShifted(fraction, 2, 0, locale);
     std::string sign = locale.percent().toStdString();
     // QLocale has no percent pattern: these are the languages whose pattern is not "#%".
     switch (locale.language()) {

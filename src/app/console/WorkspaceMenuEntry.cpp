@@ -158,12 +158,15 @@ std::vector<WorkspaceMenuEntry> DisplaySelection::tools() {
             colors.push_back(tool(L(key), W{W::SetSystemColor{color, !state->second}}, state->second));
     if (!colors.empty()) colors.push_back(separator());
     colors.push_back(tool(L("浅色与深色外观…"), W{W::AppearanceSettings{}}));
-    // These switches live in the system's Displays settings, for a display that is off too.
-    if (shown)
+    // These switches live in the system's Displays settings. The dispatch drops a display's own
+    // action while it is off, so for such a display the same pane is opened as a workspace action.
+    if (shown && shown->connected)
         colors.push_back(
             command(L("原彩显示与夜览…"), std::nullopt, true, std::nullopt, [this, display = shown->display] {
                 action_(display, DisplayAction{DisplayAction::DisplaySettings{}});
             }));
+    else if (shown)
+        colors.push_back(tool(L("原彩显示与夜览…"), W{W::DisplaySettings{}}));
     menu.push_back(submenu(L("系统颜色"), std::move(colors), "paintpalette"));
 
     std::vector<Entry> volume;

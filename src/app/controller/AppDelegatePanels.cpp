@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "app/controller/AppDelegate.h"
+#include "app/hardware/MonitorHardware.h"
 #include "engine/model/AppLanguage.h"
 #include "engine/model/Displays.h"
 #include "engine/model/ModeSelection.h"
@@ -218,7 +219,11 @@ DisplayWindow::Panel AppDelegate::describePanel(
         ddcBrightness = std::min(double(it->second.current) / double(it->second.maximum), 1.0);
     if (auto it = hardware.probing.find(display.uuid); !reading && it != hardware.probing.end())
         p.probingHardware = it->second.id == display.id;
+    // The system's own brightness control (a built-in panel, or a monitor it drives) wins over DDC/CI.
+    std::optional<double> systemBrightness;
+    if (!isIndependent) systemBrightness = MonitorHardware::displayServicesBrightness(system(), display.id);
     p.brightness = draft(LevelKind::brightness);
+    if (!p.brightness) p.brightness = systemBrightness;
     if (!p.brightness) p.brightness = ddcBrightness;
 
     // The screen that shows the display, and its colour profile's name.

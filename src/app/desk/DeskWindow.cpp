@@ -1,5 +1,7 @@
 #include "app/desk/DeskWindow.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPainter>
@@ -151,6 +153,14 @@ void DeskWindow::move(QWidget* window, const platform::Rect& frame) {
 void DeskWindow::raise(QWidget* window) {
     if (hosted_.contains(window)) window->raise();
     strip_->raise();
+}
+
+platform::DisplayID DeskWindow::screenOf(const QWidget* window) const {
+    auto found = hosted_.find(const_cast<QWidget*>(window));
+    if (found == hosted_.end()) return 0;
+    // A window whose display has no pane shows nowhere.
+    bool placed = std::ranges::any_of(panes_, [&](const auto& p) { return p.id == found->second.screen; });
+    return placed ? found->second.screen : 0;
 }
 
 void DeskWindow::close(QWidget* window) {

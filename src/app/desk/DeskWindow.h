@@ -40,6 +40,7 @@ public:
     void move(QWidget* window, const platform::Rect& frame) override;
     void raise(QWidget* window) override;
     void close(QWidget* window) override;
+    platform::DisplayID screenOf(const QWidget* window) const override;
     using QWidget::close;
     using QWidget::move;
     using QWidget::raise;

@@ -16,6 +16,11 @@ public:
     virtual void move(QWidget* window, const platform::Rect& frame) = 0;
     virtual void raise(QWidget* window) = 0;
     virtual void close(QWidget* window) = 0;
+    // The display whose screen shows `window` now; 0 when it shows nowhere or the host cannot tell.
+    virtual platform::DisplayID screenOf(const QWidget* window) const {
+        (void)window;
+        return 0;
+    }
 };
 
 } // namespace veluna

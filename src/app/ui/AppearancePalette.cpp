@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <QWidget>
 
 namespace veluna {
 
@@ -32,7 +33,12 @@ QPalette lightPalette() {
 
 void applyAppearance(bool dark) {
     QPalette wanted = dark ? darkPalette() : lightPalette();
-    if (QApplication::palette() != wanted) QApplication::setPalette(wanted);
+    if (QApplication::palette() == wanted) return;
+    QApplication::setPalette(wanted);
+    // A widget with a style sheet keeps the colours it was polished with: polish it again, with
+    // what it holds.
+    for (QWidget* widget : QApplication::allWidgets())
+        if (!widget->styleSheet().isEmpty()) widget->setStyleSheet(widget->styleSheet());
 }
 
 } // namespace veluna

@@ -1,5 +1,10 @@
 #include "app/ui/DisplayWindowController.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -21,10 +26,11 @@
 namespace veluna {
 
 namespace {
-// The console window: closing only hides it; every move and resize is remembered.
+// The console window: closing only hides it; every move and resize is remembered, and a resize
+// from outside (the window system's own) is held to the minimum size like one of ours.
 class ConsoleFrame : public QWidget {
 public:
-    std::function<void()> closing, moved;
+    std::function<void()> closing, moved, resized;
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -36,6 +42,7 @@ protected:
         if (moved) moved();
     }
     void resizeEvent(QResizeEvent*) override {
+        if (resized) resized();
         if (moved) moved();
     }
 };
@@ -54,6 +61,60 @@ protected:
 
 constexpr Duration kCheckDelays[] = {seconds(0.06), seconds(0.14), seconds(0.3)};
 } // namespace
+
+// Tells its owner whenever a watched widget moves or is resized, or is shown again.
+class AnchorWatch : public QObject {
+public:
+    std::function<void()> moved;
+    // Watches `widget` and every widget it sits in, since any of them moving moves it.
+    void watch(QWidget* widget) {
+        for (auto& watched : watched_)
+            if (watched) watched->removeEventFilter(this);
+        watched_.clear();
+        for (QWidget* w = widget; w; w = w->parentWidget()) {
+            w->installEventFilter(this);
+            watched_.emplace_back(w);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+            if (moved) moved();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::vector<QPointer<QWidget>> watched_;
+};
+
+QRect popoverFrame(const QRect& button, const QSize& size, const QRect& area, bool rightToLeft) {
+    QRect frame(QPoint(rightToLeft ? button.right() + 1 - size.width() : button.left(), button.bottom() + 1),
+                size);
+    int roomBelow = area.bottom() - button.bottom();
+    int roomAbove = button.top() - area.top();
+    if (size.height() > roomBelow && roomAbove > roomBelow) frame.moveBottom(button.top() - 1);
+    // Sideways it slides to stay on the screen; a popover taller than the room only runs out at
+    // the far end, never back over its item.
+    frame.moveLeft(
+        std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    return frame;
+}
+
+double popoverHeightLimit(const QRect& button, const QRect& area) {
+    double limit = 600;
+    if (area.height() - 80 < limit) limit = area.height() - 80;
+    int room = std::max(area.bottom() - button.bottom(), button.top() - area.top());
+    if (area.intersects(button) && room < limit) limit = room;
+    return std::max(1.0, limit);
+}
 
 DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& settings,
                                                  Scheduler& scheduler, ConsoleOutlets outlets)
@@ -92,6 +153,9 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
     frame->moved = [this] {
         if (!restoring_) saveFrame();
     };
+    frame->resized = [this] {
+        if (!restoring_) enforceMinimumFrame();
+    };
 
     auto* popover = new PopoverFrame;
     popover_ = popover;
@@ -104,6 +168,9 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
     popoverLayout->addWidget(compact_);
     LanguageEnvironment::current().apply(popover_);
     popover->closing = [this] { popoverWillClose(); };
+    anchorWatch_ = new AnchorWatch;
+    anchorWatch_->setParent(popover_);
+    anchorWatch_->moved = [this] { placePopover(); };
     applyHeightRule();
 }
 
@@ -111,6 +178,8 @@ DisplayWindowController::~DisplayWindowController() {
     // Closing and hiding while the windows go is no news for the model.
     static_cast<ConsoleFrame*>(window_)->closing = nullptr;
     static_cast<ConsoleFrame*>(window_)->moved = nullptr;
+    static_cast<ConsoleFrame*>(window_)->resized = nullptr;
+    anchorWatch_->moved = nullptr;
     static_cast<PopoverFrame*>(popover_)->closing = nullptr;
     marker_.reset();
     delete popover_;
@@ -153,6 +222,8 @@ void DisplayWindowController::closePopover() {
 
 void DisplayWindowController::popoverWillClose() {
     presentation_.reset();
+    anchor_.clear();
+    if (anchorWatch_) anchorWatch_->watch(nullptr);
 }
 
 bool DisplayWindowController::togglePopover(QWidget* button) {
@@ -172,26 +243,14 @@ void DisplayWindowController::presentPopover(QPointer<QWidget> button, QUuid tok
     if (presentation_ != token) return;
     if (button && button->window()->isVisible() && !button->visibleRegion().isEmpty() &&
         !button->rect().isEmpty()) {
-        QScreen* screen = button->screen();
         compactHeightLimit_ = 600;
-        if (screen && screen->availableGeometry().height() - 80 < 600)
-            compactHeightLimit_ = screen->availableGeometry().height() - 80;
-        compactHeightLimit_ = std::max(1.0, compactHeightLimit_);
-        applyHeightRule();
         LanguageEnvironment::current().apply(popover_);
-        // Under the button's bottom edge, aligned with its leading edge, kept on the screen.
-        bool rtl = popover_->layoutDirection() == Qt::RightToLeft;
-        QPoint anchor = button->mapToGlobal(QPoint(rtl ? button->width() : 0, button->height()));
-        QRect frame(rtl ? anchor - QPoint(popover_->width(), 0) : anchor, popover_->size());
-        if (screen) {
-            QRect area = screen->availableGeometry();
-            frame.moveLeft(
-                std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width())));
-            frame.moveTop(
-                std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height())));
-        }
-        popover_->move(frame.topLeft());
+        // The limit and height for the item's screen first, then the place that height needs;
+        // again whenever the height changes or the item moves.
+        anchor_ = button.data();
+        placePopover();
         popover_->show();
+        anchorWatch_->watch(button);
     }
     Duration delay = attempt < 3 ? kCheckDelays[attempt] : Duration{};
     scheduler_.after(delay, [self = QPointer(this), button, token, attempt] {
@@ -215,10 +274,31 @@ void DisplayWindowController::compactHeightReported(double height) {
     applyHeightRule();
 }
 
-void DisplayWindowController::applyHeightRule() {
+QSize DisplayWindowController::popoverSize() const {
     double height = std::min(compactHeightLimit_, compactContentHeight_.value_or(compactHeightLimit_));
-    QSize size(int(popoverWidth), std::max(1, int(std::lround(height))));
-    if (popover_->size() != size) popover_->setFixedSize(size);
+    return QSize(int(popoverWidth), std::max(1, int(std::lround(height))));
+}
+
+void DisplayWindowController::applyHeightRule() {
+    if (anchor_) {
+        placePopover();
+        return;
+    }
+    if (popover_->size() != popoverSize()) popover_->setFixedSize(popoverSize());
+}
+
+void DisplayWindowController::placePopover() {
+    if (!anchor_) return;
+    QRect item(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
+    QScreen* screen = anchor_->screen();
+    QRect area = screen ? screen->availableGeometry() : QRect(item.topLeft(), QSize(1 << 20, 1 << 20));
+    if (screen) compactHeightLimit_ = popoverHeightLimit(item, area);
+    if (popover_->size() != popoverSize()) popover_->setFixedSize(popoverSize());
+    QRect frame = popoverFrame(item, popover_->size(), area, popover_->layoutDirection() == Qt::RightToLeft);
+    if (popover_->pos() != frame.topLeft()) popover_->move(frame.topLeft());
+    // Without a window manager nothing keeps a popup above the windows it now overlaps; a menu
+    // open from the popover stays above it.
+    if (popover_->isVisible() && QApplication::activePopupWidget() == popover_) popover_->raise();
 }
 
 void DisplayWindowController::showToolsMenu(QWidget* button) {

@@ -25,10 +25,19 @@ class QSettings;
 
 namespace veluna {
 
+class AnchorWatch;
 class CompactDashboard;
 class ConsoleContent;
 class PaletteOverlay;
 class ScreenMarker;
+
+// Where the popover goes for a status item at `button` (global coordinates) on a screen whose
+// usable area is `area`: under the item, its leading edge on the item's (the trailing edge in right
+// to left), above the item when there is no room below, and always within the area sideways.
+QRect popoverFrame(const QRect& button, const QSize& size, const QRect& area, bool rightToLeft);
+// The tallest the popover may be there: 600, at most the area's height less 80, and never more than
+// the room on the roomier side of the item, so that it never covers the item.
+double popoverHeightLimit(const QRect& button, const QRect& area);
 
 // A QObject, so that its menu actions, dialogs and delayed checks are tied to it and go with it.
 class DisplayWindowController final : public QObject, public ConsoleWindow {
@@ -91,6 +100,10 @@ private:
     // A short while after presenting: shown, or try again, or show the window instead.
     void checkPresentation(QPointer<QWidget> button, QUuid token, int attempt);
     void applyHeightRule();
+    QSize popoverSize() const;
+    // The height limit, height and place of the popover beside its status item, for the item's
+    // screen: on presenting, after a new height and whenever the item moves.
+    void placePopover();
     void closePopover();
     void popoverWillClose();
     void saveFrame();
@@ -102,6 +115,9 @@ private:
     ConsoleContent* content_ = nullptr;
     QWidget* popover_ = nullptr;
     CompactDashboard* compact_ = nullptr;
+    // The status item the popover is anchored to, watched for moves while the popover is shown.
+    QPointer<QWidget> anchor_;
+    AnchorWatch* anchorWatch_ = nullptr;
     PaletteOverlay* palette_ = nullptr;
     std::optional<double> compactContentHeight_;
     double compactHeightLimit_ = 600;

@@ -9,12 +9,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/ui/MenuMarkImage.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/StudioWallpaper.h"
 #include "app/ui/SymbolIcon.h"
+#include "app/ui/console/ConsoleStyle.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -154,16 +156,19 @@ SectionTitle::SectionTitle(const std::string& title, const std::string& icon, QW
     : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* glyph = new QLabel(this);
-    glyph->setPixmap(symbolIcon(icon, palette().color(QPalette::PlaceholderText), 16).pixmap(16, 16));
-    row->addWidget(glyph);
-    auto* text = plainLabel(title, this);
-    QFont f = text->font();
+    row->addWidget(new SymbolLabel(icon, QPalette::PlaceholderText, 16, this));
+    text_ = plainLabel(title, this);
+    QFont f = text_->font();
     f.setPixelSize(15);
     f.setWeight(QFont::DemiBold);
-    text->setFont(f);
-    row->addWidget(text, 1);
+    text_->setFont(f);
+    row->addWidget(text_, 1);
     setAccessibleName(QString::fromStdString(title));
+}
+
+void SectionTitle::setTitle(const std::string& title) {
+    text_->setText(QString::fromStdString(title));
+    setAccessibleName(text_->text());
 }
 
 Notice::Notice(const std::string& text, QWidget* parent) : QWidget(parent) {
@@ -248,7 +253,7 @@ LanguageMenu::LanguageMenu(QWidget* parent) : QToolButton(parent), menu_(new QMe
 }
 
 void LanguageMenu::refresh() {
-    setIcon(symbolIcon("globe", palette().color(QPalette::ButtonText), 15));
+    setIcon(symbolIcon("globe", QPalette::ButtonText, 15));
     auto& language = AppLanguage::shared();
     std::string selection(language.selection());
     setToolTip(plainToolTip(L("软件语言") + " \u00B7 " + AppLanguage::name(selection)));
@@ -277,13 +282,37 @@ void identityActions(QMenu* menu, DisplaySelection& model, const DisplayWindow::
     QAction* edit = menu->addAction(menuText(L("编辑显示器标识…")));
     edit->setEnabled(!model.confirmation());
     // A copy: the model's panels may be replaced before the entry is chosen.
-    edit->setIcon(symbolIcon("paintpalette", menu->palette().color(QPalette::WindowText)));
+    edit->setIcon(symbolIcon("paintpalette", QPalette::WindowText));
     QObject::connect(edit, &QAction::triggered, menu, [&model, panel] { model.edit(panel); });
     if (!model.canIdentify(panel)) return;
     QAction* identify = menu->addAction(menuText(L("识别显示器")));
-    identify->setIcon(symbolIcon("scope", menu->palette().color(QPalette::WindowText)));
+    identify->setIcon(symbolIcon("scope", QPalette::WindowText));
     QObject::connect(identify, &QAction::triggered, menu,
                      [&model, panel] { model.identify(panel, panel.identity, displayTitle(panel)); });
+}
+
+void makeProminent(QPushButton* button) {
+    // A style sheet, because the style lightens a button's own colour into a pale blue that white
+    // letters do not stand out on. The same colours hold in light and dark.
+    auto rgb = [](const QColor& c) {
+        return QString("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+    };
+    QColor faint = kAccent;
+    faint.setAlphaF(0.4f);
+    const int height = button->sizeHint().height();
+    button->setStyleSheet(
+        QString("QPushButton { color: white; background-color: %1; border: 1px solid %2; "
+                "border-radius: 6px; padding: 3px 14px; }"
+                "QPushButton:hover { background-color: %3; }"
+                "QPushButton:pressed { background-color: %2; }"
+                "QPushButton:disabled { color: rgba(255,255,255,0.75); background-color: %4; "
+                "border-color: transparent; }")
+            .arg(rgb(kAccent), rgb(kAccent.darker(115)), rgb(kAccent.lighter(110)), rgb(faint)));
+    // As tall as the plain buttons beside it; its palette's text is white too, for icons drawn in it.
+    button->setMinimumHeight(height);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    button->setPalette(palette);
 }
 
 } // namespace veluna

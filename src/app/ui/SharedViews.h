@@ -17,6 +17,7 @@
 
 class QMenu;
 class QPainter;
+class QPushButton;
 
 namespace veluna {
 
@@ -59,6 +60,10 @@ private:
 class SectionTitle : public QWidget {
 public:
     SectionTitle(const std::string& title, const std::string& icon, QWidget* parent = nullptr);
+    void setTitle(const std::string& title);
+
+private:
+    QLabel* text_;
 };
 
 class Notice : public QWidget {
@@ -122,6 +127,10 @@ void hideMenuIndicator(QToolButton* button);
 
 // The identity entries of a display's menus.
 void identityActions(QMenu* menu, DisplaySelection& model, const DisplayWindow::Panel& panel);
+
+// The look of a window's main action (Keep, Apply Mode, New Scene): filled with the accent and
+// lettered in white, paler while disabled. The two colours hold in light and dark alike.
+void makeProminent(QPushButton* button);
 
 // A label that never interprets its text.
 QLabel* plainLabel(const std::string& text, QWidget* parent = nullptr);

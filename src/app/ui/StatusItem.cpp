@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 
 #include "app/ui/MenuMarkImage.h"
 #include "engine/model/AppLanguage.h"
@@ -20,8 +21,12 @@ QString menuText(const std::string& text) {
 }
 
 QString plainToolTip(const std::string& text) {
-    // A tooltip guesses rich text from its content; escaped HTML keeps outside text literal.
-    return "<qt>" + QString::fromStdString(text).toHtmlEscaped().replace('\n', "<br>") + "</qt>";
+    // A tooltip guesses rich text from its content. Text that does not look like markup is shown as
+    // it stands; text that does is escaped into a preformatted paragraph, which keeps its spaces and
+    // line breaks and never wraps.
+    QString plain = QString::fromStdString(text);
+    if (!Qt::mightBeRichText(plain)) return plain;
+    return "<p style=\"white-space:pre\">" + plain.toHtmlEscaped() + "</p>";
 }
 
 StatusItemButton::StatusItemButton(QWidget* parent) : QWidget(parent) {
@@ -76,8 +81,8 @@ void StatusItemButton::mouseReleaseEvent(QMouseEvent* event) {
     click.button = event->button() == Qt::LeftButton    ? StatusClick::Button::left
                    : event->button() == Qt::RightButton ? StatusClick::Button::right
                                                         : StatusClick::Button::other;
-    // Qt's "Meta" is the Control key where Ctrl stands for the platform's command key.
-    click.control = event->modifiers().testFlag(Qt::MetaModifier);
+    // Qt names the Control key "Control" here; "Meta" is the Super key.
+    click.control = event->modifiers().testFlag(Qt::ControlModifier);
     clicked(click);
 }
 

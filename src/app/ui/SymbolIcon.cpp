@@ -1,5 +1,9 @@
 #include "app/ui/SymbolIcon.h"
 
+#include <algorithm>
+
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 
@@ -95,6 +99,66 @@ QIcon symbolIcon(std::string_view symbol, const QColor& color, int size) {
     QPainter p(&pixmap);
     paintSymbol(p, symbol, QRectF(0, 0, size, size), color);
     return QIcon(pixmap);
+}
+
+namespace {
+// Draws the glyph when asked, in the colour the application's palette has then.
+class SymbolIconEngine final : public QIconEngine {
+public:
+    SymbolIconEngine(std::string symbol, QPalette::ColorRole role, int size)
+        : symbol_(std::move(symbol)), role_(role), size_(size) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        auto group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+        // Never larger than its own size, centred in a larger place, as a drawn icon would be.
+        const int side = std::min({size_, rect.width(), rect.height()});
+        QRectF glyph(0, 0, side, side);
+        glyph.moveCenter(QRectF(rect).center());
+        paintSymbol(*painter, symbol_, glyph, QGuiApplication::palette().color(group, role_));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return size.boundedTo(QSize(size_, size_));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        QPixmap pixmap(size * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
+    }
+    QIconEngine* clone() const override { return new SymbolIconEngine(symbol_, role_, size_); }
+
+private:
+    std::string symbol_;
+    QPalette::ColorRole role_;
+    int size_;
+};
+} // namespace
+
+QIcon symbolIcon(std::string_view symbol, QPalette::ColorRole role, int size) {
+    return QIcon(new SymbolIconEngine(std::string(symbol), role, size));
+}
+
+SymbolLabel::SymbolLabel(std::string symbol, QPalette::ColorRole role, int size, QWidget* parent)
+    : QWidget(parent), symbol_(std::move(symbol)), role_(role) {
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SymbolLabel::setSymbol(std::string symbol) {
+    if (symbol == symbol_) return;
+    symbol_ = std::move(symbol);
+    update();
+}
+
+void SymbolLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    auto group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    paintSymbol(p, symbol_, QRectF(rect()), palette().color(group, role_));
 }
 
 } // namespace veluna

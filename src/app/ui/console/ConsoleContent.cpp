@@ -16,6 +16,7 @@
 #include "app/ui/console/ConsoleSidebar.h"
 #include "app/ui/console/DisplayHeader.h"
 #include "app/ui/console/SelectionBar.h"
+#include "app/ui/popover/ConfirmationBar.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -31,10 +32,7 @@ QWidget* unavailable(const char* symbol, QLabel*& title, QLabel*& text, QWidget*
     auto* column = new QVBoxLayout(box);
     column->setSpacing(8);
     column->addStretch(1);
-    auto* glyph = new QLabel(box);
-    glyph->setAlignment(Qt::AlignCenter);
-    glyph->setPixmap(symbolIcon(symbol, box->palette().color(QPalette::PlaceholderText), 40).pixmap(40, 40));
-    column->addWidget(glyph);
+    column->addWidget(new SymbolLabel(symbol, QPalette::PlaceholderText, 40, box), 0, Qt::AlignCenter);
     title = plainLabel({}, box);
     title->setAlignment(Qt::AlignCenter);
     QFont f = title->font();
@@ -51,20 +49,33 @@ QWidget* unavailable(const char* symbol, QLabel*& title, QLabel*& text, QWidget*
     return box;
 }
 
-// A page whose own view is still to come: its title and the display it is for.
+// A page whose own view is still to come: its title and the display it is for, re-read on every
+// publish (refreshPendingPage).
 QWidget* pendingPage(ConsolePage page, const DisplayWindow::Panel* panel, QWidget* parent) {
     auto* card = new Card(parent);
     card->setObjectName("pagePlaceholder");
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(18, 16, 18, 16);
-    column->addWidget(new SectionTitle(L(rawValue(page)), std::string(symbol(page)), card));
+    auto* title = new SectionTitle({}, std::string(symbol(page)), card);
+    title->setObjectName("pageTitle");
+    column->addWidget(title);
     if (panel) {
-        auto* details = plainLabel(panel->name + " \u00B7 " + panel->status(), card);
+        auto* details = plainLabel({}, card);
+        details->setObjectName("pageDetails");
         details->setForegroundRole(QPalette::PlaceholderText);
         details->setWordWrap(true);
         column->addWidget(details);
     }
     return card;
+}
+
+void refreshPendingPage(QWidget* pageStack, ConsolePage page, const DisplayWindow::Panel& panel) {
+    auto* card = pageStack ? pageStack->findChild<QWidget*>("pagePlaceholder") : nullptr;
+    if (!card) return;
+    if (auto* title = dynamic_cast<SectionTitle*>(card->findChild<QWidget*>("pageTitle")))
+        title->setTitle(L(rawValue(page)));
+    if (auto* details = card->findChild<QLabel*>("pageDetails"))
+        details->setText(QString::fromStdString(panel.name + " \u00B7 " + panel.status()));
 }
 } // namespace
 
@@ -100,12 +111,20 @@ ConsoleContent::ConsoleContent(DisplaySelection& model, QWidget* parent) : QWidg
     noticeRow->setContentsMargins(18, 0, 18, 10);
     noticeRow->addWidget(notice_);
     column->addLayout(noticeRow);
+    auto* confirmationLine = new QFrame(detail);
+    confirmationLine->setFrameShape(QFrame::HLine);
+    confirmationLine->setFrameShadow(QFrame::Plain);
+    confirmationLine->setForegroundRole(QPalette::Mid);
+    confirmationLine_ = confirmationLine;
+    column->addWidget(confirmationLine_);
+    confirmation_ = new ConfirmationBar(model_, false, detail);
+    column->addWidget(confirmation_);
     row->addWidget(detail, 1);
 
-    // The palette and the scenes page follow their own fields.
+    // The scenes page follows its own fields.
     connect(&model_, &DisplaySelection::changed, this, [this](DisplaySelection::Fields fields) {
         using F = DisplaySelection::Field;
-        if (!fields.without({F::palette, F::scenes, F::previousScene, F::sceneError}).empty()) refresh();
+        if (!fields.without({F::scenes, F::previousScene, F::sceneError}).empty()) refresh();
     });
     refresh();
 }
@@ -225,6 +244,7 @@ void ConsoleContent::refresh() {
         if (model_.page() == ConsolePage::display) choice = selectionChoice(*shown, selected_);
         rebuildPage(shown);
         if (header_) header_->refresh(*shown, choice);
+        refreshPendingPage(pageStack_, model_.page(), *shown);
         if (controls_) controls_->setPanel(*shown);
         if (offView_) {
             offTitle_->setText(QString::fromStdString(L("显示器已关闭")));
@@ -250,6 +270,11 @@ void ConsoleContent::refresh() {
     if (bar) bar_->refresh(*choice, *shown);
     notice_->setVisible(model_.notice().has_value());
     if (model_.notice()) notice_->setText(*model_.notice());
+    const auto& confirmation = model_.confirmation();
+    confirmationLine_->setVisible(confirmation.has_value());
+    confirmation_->setVisible(confirmation.has_value());
+    if (confirmation) confirmation_->setConfirmation(*confirmation);
+    setEnabled(!model_.palette());
     // Sizes follow the new texts at once, also in a window that was never shown.
     if (auto* top = window()->layout()) top->activate();
     refreshing_ = false;

@@ -2,7 +2,9 @@
 // The console window's whole content: the sidebar beside the detail area. The detail area shows
 // the selected display's page (its header above the page itself; the Lighting Scenes page alone),
 // the bar that applies a mode picked on the Display Modes page, the global notice, or "No Displays
-// Detected". It holds one piece of state of its own, the picked mode not yet applied.
+// Detected", and under it all the keep-or-revert bar while a mode change waits for an answer. It
+// holds one piece of state of its own, the picked mode not yet applied. While the palette is open
+// the content takes no clicks or keys.
 
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@ class QVBoxLayout;
 
 namespace veluna {
 
+class ConfirmationBar;
 class ConsoleSidebar;
 class DisplayControls;
 class DisplayHeader;
@@ -33,6 +36,7 @@ public:
     void choose(std::optional<FavoriteMode> mode);
 
     ConsoleSidebar* sidebar() const { return sidebar_; }
+    ConfirmationBar* confirmationBar() const { return confirmation_; }
 
 private:
     // The one place a page's own view is made, given the selected display (none on the Lighting
@@ -60,6 +64,8 @@ private:
     Notice* message_ = nullptr;
     SelectionBar* bar_;
     Notice* notice_;
+    QWidget* confirmationLine_;
+    ConfirmationBar* confirmation_;
 
     // What the change rules compare against; none before the first refresh.
     std::optional<std::string> lastSelectedID_;

@@ -24,9 +24,12 @@
 namespace veluna {
 
 // A clickable sidebar row: the selection mark behind the current one, a faint highlight on hover.
+// It takes the column's width and no more (a button's own policy would let a long title push the
+// whole column past the sidebar's edge, and the mark's corners with it).
 class SidebarRow : public QAbstractButton {
 public:
     explicit SidebarRow(QWidget* parent) : QAbstractButton(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         RowHighlight::install(this);
         PressFeedback::install(this, 0.975);
         setAttribute(Qt::WA_Hover);
@@ -178,7 +181,8 @@ ConsoleSidebar::ConsoleSidebar(DisplaySelection& model, QWidget* parent) : QWidg
         layout->addWidget(glyph);
         auto* title = plainLabel({}, row);
         title->setObjectName("title");
-        title->setWordWrap(true); // up to two lines in the row's height
+        title->setWordWrap(true);  // up to two lines in the row's height
+        title->setMinimumWidth(1); // a word longer than the room is cut, not the row
         QFont tf = title->font();
         tf.setPixelSize(13);
         title->setFont(tf);
@@ -278,8 +282,6 @@ ConsoleSidebar::ConsoleSidebar(DisplaySelection& model, QWidget* parent) : QWidg
 }
 
 void ConsoleSidebar::refresh() {
-    const QColor ink = palette().color(QPalette::WindowText);
-    const QColor quiet = palette().color(QPalette::PlaceholderText);
     language_->refresh();
     quickTitle_->setText(QString::fromStdString(L("快速操作")));
     quick_->setAccessibleName(quickTitle_->text());
@@ -368,14 +370,14 @@ void ConsoleSidebar::refresh() {
     }
 
     updates_->setText(menuText(L("检查更新")));
-    updates_->setIcon(symbolIcon("arrow.down.circle", quiet, 14));
+    updates_->setIcon(symbolIcon("arrow.down.circle", QPalette::PlaceholderText, 14));
     updates_->setEnabled(model_.canCheckForUpdates());
     tools_->refresh();
-    menuStyle_->setIcon(symbolIcon("menubar.rectangle", ink, 16));
+    menuStyle_->setIcon(symbolIcon("menubar.rectangle", QPalette::WindowText, 16));
     menuStyle_->setToolTip(plainToolTip(L("菜单栏外观")));
     menuStyle_->setAccessibleName(QString::fromStdString(L("菜单栏外观")));
     menuStyle_->setEnabled(!model_.confirmation());
-    refresh_->setIcon(symbolIcon("arrow.clockwise", ink, 16));
+    refresh_->setIcon(symbolIcon("arrow.clockwise", QPalette::WindowText, 16));
     refresh_->setToolTip(plainToolTip(L("刷新显示器")));
     refresh_->setAccessibleName(QString::fromStdString(L("刷新显示器")));
 }

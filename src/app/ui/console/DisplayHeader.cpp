@@ -188,7 +188,6 @@ DisplayHeader::DisplayHeader(DisplaySelection& model, const DisplayWindow::Panel
 void DisplayHeader::refresh(const DisplayWindow::Panel& panel, const std::optional<ModeChoice>& preview) {
     panel_ = panel;
     previewing_ = preview.has_value();
-    auto locale = LanguageEnvironment::current().locale;
     artwork_->setPanel(panel);
     artwork_->setPreviewScale(previewScale(panel, preview));
     identity_->setEnabled(!model_.confirmation());
@@ -206,15 +205,15 @@ void DisplayHeader::refresh(const DisplayWindow::Panel& panel, const std::option
     progress_->setVisible(panel.pending && !model_.confirmation());
     power_->setPanel(panel);
 
-    auto metrics = headerMetrics(panel, preview, locale);
+    auto metrics = headerMetrics(panel, preview);
     metrics_->setVisible(metrics.has_value());
     if (metrics) {
-        const QColor value = previewing_ ? kAccent : palette().color(QPalette::WindowText);
         auto set = [&](Metric& m, const std::string& heading, const std::string& text) {
             m.title->setText(QString::fromStdString(heading));
             m.value->setText(isolatedLTR(text));
-            QPalette vp = m.value->palette();
-            vp.setColor(QPalette::WindowText, value);
+            // The accent for a preview; else no colour of its own, so that it follows the appearance.
+            QPalette vp;
+            if (previewing_) vp.setColor(QPalette::WindowText, kAccent);
             m.value->setPalette(vp);
         };
         set(looksLike_, L("界面尺寸"), metrics->looksLike);

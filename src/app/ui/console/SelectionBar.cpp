@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/console/DashboardFacts.h"
@@ -53,13 +54,18 @@ SelectionBar::SelectionBar(DisplaySelection& model, std::function<void()> cancel
     cancel_ = new QPushButton(this);
     PressFeedback::install(cancel_, 0.975);
     cancel_->setObjectName("cancel");
-    cancel_->setShortcut(QKeySequence(Qt::Key_Escape));
     QObject::connect(cancel_, &QPushButton::clicked, this, [cancel = std::move(cancel)] { cancel(); });
+    // Escape cancels while the bar is shown; kept apart from the button, whose every new text would
+    // replace a shortcut of its own with the text's mnemonic.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName("cancelShortcut");
+    QObject::connect(escape, &QShortcut::activated, cancel_, [this] { cancel_->click(); });
     row->addWidget(cancel_);
     apply_ = new QPushButton(this);
     PressFeedback::install(apply_, 0.975);
     apply_->setObjectName("apply");
     apply_->setDefault(true);
+    makeProminent(apply_);
     QObject::connect(apply_, &QPushButton::clicked, this, [this] {
         // Copies: the outlet may publish new panels, and with them a new bar, before it returns.
         auto display = panel_.display;
@@ -72,7 +78,7 @@ SelectionBar::SelectionBar(DisplaySelection& model, std::function<void()> cancel
 void SelectionBar::refresh(const ModeChoice& choice, const DisplayWindow::Panel& panel) {
     choice_ = choice;
     panel_ = panel;
-    auto texts = selectionBarTexts(choice, panel, LanguageEnvironment::current().locale);
+    auto texts = selectionBarTexts(choice, panel);
     title_->setText(isolatedLTR(texts.size) + QString::fromStdString(" \u00B7 " + texts.detail));
     area_->setVisible(texts.area.has_value());
     if (texts.area) area_->setText(QString::fromStdString(*texts.area));

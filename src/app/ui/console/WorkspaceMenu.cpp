@@ -16,7 +16,6 @@ template <class... F> Visit(F...) -> Visit<F...>;
 } // namespace
 
 void fillMenu(QMenu* menu, const std::vector<WorkspaceMenuEntry>& entries) {
-    const QColor ink = menu->palette().color(QPalette::WindowText);
     for (const auto& entry : entries)
         std::visit(Visit{
                        [&](const WorkspaceMenuEntry::Command& c) {
@@ -26,7 +25,7 @@ void fillMenu(QMenu* menu, const std::vector<WorkspaceMenuEntry>& entries) {
                                item->setCheckable(true);
                                item->setChecked(*c.checked);
                            }
-                           if (c.symbol) item->setIcon(symbolIcon(*c.symbol, ink));
+                           if (c.symbol) item->setIcon(symbolIcon(*c.symbol, QPalette::WindowText));
                            // The next opening shows the real state; a click only runs the command.
                            QObject::connect(item, &QAction::triggered, menu, [run = c.run] {
                                if (run) run();
@@ -35,7 +34,7 @@ void fillMenu(QMenu* menu, const std::vector<WorkspaceMenuEntry>& entries) {
                        [&](const WorkspaceMenuEntry::Submenu& s) {
                            QMenu* sub = menu->addMenu(menuText(s.title));
                            sub->menuAction()->setEnabled(s.enabled);
-                           if (s.symbol) sub->setIcon(symbolIcon(*s.symbol, ink));
+                           if (s.symbol) sub->setIcon(symbolIcon(*s.symbol, QPalette::WindowText));
                            fillMenu(sub, s.children);
                        },
                        [&](const WorkspaceMenuEntry::Separator&) { menu->addSeparator(); },
@@ -61,7 +60,7 @@ WorkspaceMenu::WorkspaceMenu(DisplaySelection& model, bool iconOnly, QWidget* pa
 
 void WorkspaceMenu::refresh() {
     QString title = QString::fromStdString(L("工具"));
-    setIcon(symbolIcon("ellipsis.circle", palette().color(QPalette::ButtonText), 16));
+    setIcon(symbolIcon("ellipsis.circle", QPalette::ButtonText, 16));
     setText(iconOnly_ ? QString() : menuText(L("工具")));
     setToolTip(plainToolTip(L("工具")));
     setAccessibleName(title);

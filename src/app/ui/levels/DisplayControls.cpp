@@ -146,7 +146,10 @@ void DisplayControls::setPanel(const DisplayWindow::Panel& panel) {
     // The intents go to the display of the newest snapshot, copied: an outlet may republish.
     auto display = panel.display;
     DisplaySelection& model = model_;
+    // The texts are re-read on every publish, so a language change shows at once.
     if (brightness_) {
+        brightness_->setLabel(L("亮度"));
+        brightness_->setDetail(L("硬件"));
         brightness_->setValue(*panel.brightness);
         brightness_->setEnabled(usable);
         brightness_->setApply([&model, display](double level, bool final) {
@@ -155,6 +158,8 @@ void DisplayControls::setPanel(const DisplayWindow::Panel& panel) {
     }
     if (volume_) {
         auto source = volumeSlider(panel, model_.volume());
+        volume_->setLabel(L("音量"));
+        volume_->setDetail(L(source->system ? "系统输出" : "显示器"));
         volume_->setValue(source->level);
         volume_->setEnabled(source->system || usable);
         if (source->system)

@@ -6,6 +6,7 @@
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/SymbolIcon.h"
 #include "app/ui/levels/ValueSlider.h"
+#include "core/Log.h"
 
 namespace veluna {
 
@@ -132,6 +133,7 @@ void ExternalLevelHUD::show(LevelKind kind, double value, const std::string& nam
     auto* view = window();
     LanguageEnvironment::current().apply(view);
     auto number = screen.screenNumber.value_or(0);
+    const bool wasShown = shown_;
     if (shown_ && number == screen_) {
         host_.move(view, frame);
     } else {
@@ -140,6 +142,9 @@ void ExternalLevelHUD::show(LevelKind kind, double value, const std::string& nam
     }
     host_.raise(view);
     shown_ = true;
+    if (!wasShown)
+        qCDebug(lcLevelHud, "level indicator visible=%d, target=%u, actual=%u", int(view->isVisible()),
+                unsigned(number), unsigned(host_.screenOf(view)));
     screen_ = number;
     view->update();
     hideWork_ = scheduler_.after(kHideDelay, [weak = std::weak_ptr<ExternalLevelHUD*>(self_)] {

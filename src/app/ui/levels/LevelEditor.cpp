@@ -47,8 +47,7 @@ LevelEditor::LevelEditor(const std::string& label, double lower, double upper,
     for (int step : {1, -1}) {
         auto* button = new QToolButton(this);
         button->setObjectName(step > 0 ? "stepUp" : "stepDown");
-        button->setIcon(
-            symbolIcon(step > 0 ? "chevron.up" : "chevron.down", palette().color(QPalette::ButtonText), 12));
+        button->setIcon(symbolIcon(step > 0 ? "chevron.up" : "chevron.down", QPalette::ButtonText, 12));
         button->setAutoRaise(true);
         button->setFixedSize(18, 13);
         button->setAccessibleName(QString::fromStdString(label));

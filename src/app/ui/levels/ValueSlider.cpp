@@ -164,6 +164,10 @@ void ValueSlider::setLabel(const std::string& label) {
     render();
 }
 
+void ValueSlider::setDetail(const std::string& detail) {
+    if (auto* caption = findChild<QLabel*>("detail")) caption->setText(QString::fromStdString(detail));
+}
+
 void ValueSlider::send(const LevelDrag::Send& s) {
     if (apply_) apply_(s.level, s.final);
 }

@@ -36,6 +36,7 @@ public:
     // Updates in place on a publish; a drag in progress keeps showing its own level.
     void setValue(double value);
     void setLabel(const std::string& label);
+    void setDetail(const std::string& detail);
     void setApply(Apply apply) { apply_ = std::move(apply); }
     double value() const { return value_; }
     // The editor while it is open (tests type into it).

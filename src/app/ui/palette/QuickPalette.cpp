@@ -1,5 +1,7 @@
 #include "app/ui/palette/QuickPalette.h"
 
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QFrame>
@@ -7,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -28,10 +31,8 @@
 namespace veluna {
 
 namespace {
-QLabel* glyph(const char* symbol, const QColor& color, int size, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(symbolIcon(symbol, color, size).pixmap(size, size));
-    return label;
+QWidget* glyph(const char* symbol, int size, QWidget* parent) {
+    return new SymbolLabel(symbol, QPalette::PlaceholderText, size, parent);
 }
 
 } // namespace
@@ -86,15 +87,14 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
         row->setSpacing(12);
-        icon_ = new QLabel(this);
+        icon_ = new SymbolLabel({}, QPalette::Highlight, 18, this);
         icon_->setFixedWidth(22);
-        icon_->setAlignment(Qt::AlignCenter);
         title_ = plainLabel({}, this);
         title_->setObjectName("rowTitle");
         detail_ = plainLabel({}, this);
         detail_->setObjectName("rowDetail");
         detail_->setForegroundRole(QPalette::PlaceholderText);
-        ret_ = new QLabel(this);
+        ret_ = new SymbolLabel({}, QPalette::PlaceholderText, 16, this);
         row->addWidget(icon_);
         row->addWidget(title_, 1);
         row->addWidget(detail_);
@@ -110,14 +110,12 @@ public:
         item_ = item;
         selected_ = selected;
         setObjectName(QString::fromStdString("row-" + item.id));
-        QColor accent = palette().color(QPalette::Highlight);
-        icon_->setPixmap(symbolIcon(item.icon, accent, 18).pixmap(18, 18));
+        icon_->setSymbol(item.icon);
         QString title = QString::fromStdString(isolateMetrics(item.title));
         title_->setText(QFontMetrics(title_->font()).elidedText(title, Qt::ElideMiddle, 330));
         detail_->setText(QString::fromStdString(item.detail));
-        QColor ink = palette().color(QPalette::PlaceholderText);
-        if (!selected) ink.setAlpha(0);
-        ret_->setPixmap(symbolIcon("return", ink, 16).pixmap(16, 16));
+        // Its place is kept when it is not shown.
+        ret_->setSymbol(selected ? "return" : "");
         setAccessibleName(QString::fromStdString(item.title));
         update();
     }
@@ -153,10 +151,10 @@ private:
     QuickPalette* owner_;
     QuickItem item_;
     bool selected_ = false;
-    QLabel* icon_;
+    SymbolLabel* icon_;
     QLabel* title_;
     QLabel* detail_;
-    QLabel* ret_;
+    SymbolLabel* ret_;
 };
 
 QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget* parent)
@@ -170,7 +168,7 @@ QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget
     auto* header = new QHBoxLayout;
     header->setContentsMargins(17, 17, 17, 17);
     header->setSpacing(12);
-    header->addWidget(glyph("magnifyingglass", palette().color(QPalette::PlaceholderText), 22, this));
+    header->addWidget(glyph("magnifyingglass", 22, this));
     field_ = new CommandField(this);
     header->addWidget(field_, 1);
     esc_ = new QToolButton(this);
@@ -199,9 +197,7 @@ QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget
     empty->setObjectName("paletteEmpty");
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    auto* emptyIcon = glyph("magnifyingglass", palette().color(QPalette::PlaceholderText), 32, empty);
-    emptyIcon->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(emptyIcon);
+    emptyColumn->addWidget(glyph("magnifyingglass", 32, empty), 0, Qt::AlignCenter);
     emptyTitle_ = plainLabel({}, empty);
     emptyTitle_->setObjectName("emptyTitle");
     emptyTitle_->setAlignment(Qt::AlignCenter);
@@ -227,14 +223,13 @@ QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget
     count_->setObjectName("paletteCount");
     selectHint_ = plainLabel({}, this);
     runHint_ = plainLabel({}, this);
-    QColor ink = palette().color(QPalette::PlaceholderText);
     for (auto* label : {count_, selectHint_, runHint_})
         label->setForegroundRole(QPalette::PlaceholderText);
     footer->addWidget(count_);
     footer->addStretch(1);
-    footer->addWidget(glyph("arrow.up.arrow.down", ink, 14, this));
+    footer->addWidget(glyph("arrow.up.arrow.down", 14, this));
     footer->addWidget(selectHint_);
-    footer->addWidget(glyph("return", ink, 14, this));
+    footer->addWidget(glyph("return", 14, this));
     footer->addWidget(runHint_);
     column->addLayout(footer);
 
@@ -257,12 +252,6 @@ void QuickPalette::reset() {
     query_.clear();
     index_ = 0;
     hovered_.reset();
-    emptyTitle_->setText(QString::fromStdString(L("没有匹配的操作")));
-    emptyDetail_->setText(QString::fromStdString(L("试试输入亮度、场景名称或分辨率。")));
-    selectHint_->setText(QString::fromStdString(L("选择")));
-    runHint_->setText(QString::fromStdString(L("执行")));
-    field_->setPlaceholderText(QString::fromStdString(L("搜索操作、显示器或分辨率")));
-    esc_->setAccessibleName(QString::fromStdString(L("关闭快速操作")));
     matches_.clear();
     reload();
 }
@@ -304,7 +293,15 @@ void QuickPalette::refreshRows() {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         rows_[i]->setItem(matches_[i], int(i) == index_);
     list_->setCurrentIndex(matches_.empty() ? 1 : 0);
+    // Re-read with every reload (each publish), so that a language change shows at once.
     count_->setText(QString::fromStdString(L("%@ 项操作", std::to_string(matches_.size()))));
+    emptyTitle_->setText(QString::fromStdString(L("没有匹配的操作")));
+    emptyDetail_->setText(QString::fromStdString(L("试试输入亮度、场景名称或分辨率。")));
+    selectHint_->setText(QString::fromStdString(L("选择")));
+    runHint_->setText(QString::fromStdString(L("执行")));
+    field_->setPlaceholderText(QString::fromStdString(L("搜索操作、显示器或分辨率")));
+    field_->setAccessibleName(QString::fromStdString(L("搜索快速操作")));
+    esc_->setAccessibleName(QString::fromStdString(L("关闭快速操作")));
 }
 
 void QuickPalette::select(int index) {
@@ -368,9 +365,31 @@ void PaletteOverlay::place() {
     QWidget* window = parentWidget();
     setGeometry(window->rect());
     palette_->adjustSize();
-    int x = (width() - palette_->width()) / 2;
-    int y = std::max(24, (height() - palette_->height()) / 4);
-    palette_->move(x, y);
+    palette_->move((width() - palette_->width()) / 2, std::max(0, (height() - palette_->height()) / 2));
+}
+
+void PaletteOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, int(std::lround(dimming * 255))));
+    // The card's soft shadow, 12 points down, fading out over 32: rings of falling strength. (A
+    // graphics effect on the card would misplace its scrolling list.)
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF card = QRectF(palette_->geometry()).translated(0, 12);
+    constexpr int kRings = 16;
+    for (int i = kRings; i >= 1; --i) {
+        double spread = 32.0 * i / kRings;
+        p.setBrush(
+            QColor(0, 0, 0, int(std::lround(0.22 * 255 * 2.0 / kRings * (1.0 - double(i) / (kRings + 1))))));
+        p.drawRoundedRect(card.adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2), 20 + spread / 2,
+                          20 + spread / 2);
+    }
+}
+
+void PaletteOverlay::mousePressEvent(QMouseEvent* event) {
+    // Presses on the card's own background arrive here too; nothing behind the layer gets any.
+    event->accept();
+    if (!palette_->geometry().contains(event->position().toPoint())) model_.setPalette(false);
 }
 
 bool PaletteOverlay::eventFilter(QObject* watched, QEvent* event) {

@@ -89,14 +89,18 @@ private:
     QLabel* runHint_;
 };
 
-// Lays the palette over a window while the model's `palette` flag is set.
+// Lays the palette over a window while the model's `palette` flag is set: the window dimmed
+// behind it, the card in the middle, and a click anywhere off the card closes it.
 class PaletteOverlay : public QWidget {
 public:
+    static constexpr double dimming = 0.21;
     PaletteOverlay(DisplaySelection& model, QuickPalette::Catalogue items, QWidget* window);
     QuickPalette* palette() const { return palette_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void follow();

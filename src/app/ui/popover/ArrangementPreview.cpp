@@ -288,11 +288,10 @@ void CompactArrangementControls::setPanel(const DisplayWindow::Panel& panel,
 
     bool enabled = panel.connected && !panel.pending;
     auto placement = CompactPlacement::of(panel.frame, reference.frame);
-    QColor ink = palette().color(QPalette::ButtonText);
     for (std::size_t i = 0; i < sides_.size(); ++i) {
         const auto& side = placement.sides[i];
         sides_[i]->setIcon(
-            symbolIcon(arrow(side.side), side.current ? palette().color(QPalette::Highlight) : ink));
+            symbolIcon(arrow(side.side), side.current ? QPalette::Highlight : QPalette::ButtonText));
         sides_[i]->setChecked(side.current);
         QString help = QString::fromStdString(L("放到%@", sideName(side.side)));
         sides_[i]->setToolTip(help.toHtmlEscaped());
@@ -302,7 +301,7 @@ void CompactArrangementControls::setPanel(const DisplayWindow::Panel& panel,
     fine_->setText(QString::fromStdString(L("微调")));
     for (std::size_t i = 0; i < nudges_.size(); ++i) {
         const auto& nudge = placement.nudges[i];
-        nudges_[i]->setIcon(symbolIcon(chevron(nudge.along), ink));
+        nudges_[i]->setIcon(symbolIcon(chevron(nudge.along), QPalette::ButtonText));
         QString help = QString::fromStdString(L("向%@微调", sideName(nudge.along)));
         nudges_[i]->setToolTip(help.toHtmlEscaped());
         nudges_[i]->setAccessibleName(help);

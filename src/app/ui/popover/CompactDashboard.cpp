@@ -83,7 +83,7 @@ public:
         texts->addWidget(title_);
         texts->addWidget(subtitle_);
         label->addLayout(texts, 1);
-        chevron_ = new QLabel(button_);
+        chevron_ = new SymbolLabel("chevron.down", QPalette::PlaceholderText, 14, button_);
         label->addWidget(chevron_);
         row->addWidget(button_, 1);
         button_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -148,10 +148,9 @@ public:
         title_->setText(QFontMetrics(tf).elidedText(title, Qt::ElideMiddle, 220));
         title_->setToolTip(title.toHtmlEscaped());
         subtitle_->setText(QString::fromStdString(isolateMetrics(compactSubtitle(panel))));
-        QColor ink = palette().color(QPalette::PlaceholderText);
-        chevron_->setPixmap(symbolIcon(expanded ? "chevron.up" : "chevron.down", ink, 14).pixmap(14, 14));
+        chevron_->setSymbol(expanded ? "chevron.up" : "chevron.down");
         button_->setAccessibleName(title);
-        more_->setIcon(symbolIcon("ellipsis", palette().color(QPalette::ButtonText)));
+        more_->setIcon(symbolIcon("ellipsis", QPalette::ButtonText));
         more_->setAccessibleName(QString::fromStdString(L("显示器标识")));
         more_->setToolTip(QString::fromStdString(L("编辑或识别显示器")).toHtmlEscaped());
         power_.update(panel);
@@ -221,7 +220,7 @@ private:
     ScreenArtwork* artwork_;
     QLabel* title_;
     QLabel* subtitle_;
-    QLabel* chevron_;
+    SymbolLabel* chevron_;
     QToolButton* more_;
     PanelRow power_;
     QWidget* detail_;
@@ -397,14 +396,13 @@ void CompactDashboard::refresh() {
         tileViews_[i]->setPanel(panels[i], state_.expanded(uuid, selectedID), uuid == selectedID);
     }
 
-    QColor ink = palette().color(QPalette::ButtonText);
     language_->refresh();
-    scenes_->setIcon(symbolIcon("sun.horizon", ink));
+    scenes_->setIcon(symbolIcon("sun.horizon", QPalette::ButtonText));
     setHelp(scenes_, L("光线场景"));
-    refresh_->setIcon(symbolIcon("arrow.clockwise", ink));
+    refresh_->setIcon(symbolIcon("arrow.clockwise", QPalette::ButtonText));
     setHelp(refresh_, L("刷新显示器"));
     tools_->refresh();
-    open_->setIcon(symbolIcon("arrow.up.left.and.arrow.down.right", ink, 14));
+    open_->setIcon(symbolIcon("arrow.up.left.and.arrow.down.right", QPalette::ButtonText, 14));
     setHelp(open_, L("打开控制台"));
     confirmation_->setVisible(model_.confirmation().has_value());
     if (auto confirmation = model_.confirmation()) confirmation_->setConfirmation(*confirmation);
@@ -418,7 +416,7 @@ void CompactDashboard::refresh() {
     arrangement_->setVisible(tiles.size() >= 2);
     arrangementTitle_->setText(QString::fromStdString(L("屏幕排列")));
     fine_->setText(menuText(L("精细调整")));
-    fine_->setIcon(symbolIcon("slider.horizontal.3", palette().color(QPalette::PlaceholderText)));
+    fine_->setIcon(symbolIcon("slider.horizontal.3", QPalette::PlaceholderText));
     preview_->setTiles(tiles, selectedID);
     auto selected = model_.selected();
     std::optional<DisplayWindow::Reference> reference;

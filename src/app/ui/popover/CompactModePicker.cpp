@@ -36,8 +36,7 @@ void addModeEntries(QMenu* menu, DisplaySelection& model, const PhysicalDisplay&
         }
         QAction* action = menu->addAction(entryText(entry.title));
         action->setEnabled(entry.enabled());
-        if (entry.checked)
-            action->setIcon(symbolIcon("checkmark", menu->palette().color(QPalette::Text), 16));
+        if (entry.checked) action->setIcon(symbolIcon("checkmark", QPalette::Text, 16));
         DisplaySelection* m = &model;
         QObject::connect(action, &QAction::triggered, menu,
                          [m, display, sent = entry.choice->action] { m->send(display, sent); });
@@ -60,8 +59,7 @@ ResolutionMenu::ResolutionMenu(DisplaySelection& model, const DisplayWindow::Pan
 void ResolutionMenu::setPanel(const DisplayWindow::Panel& panel) {
     panel_ = panel;
     setText(menuText(L("缩放")));
-    setIcon(
-        symbolIcon("arrow.up.left.and.down.right.magnifyingglass", palette().color(QPalette::ButtonText)));
+    setIcon(symbolIcon("arrow.up.left.and.down.right.magnifyingglass", QPalette::ButtonText));
     setVisible(!resolutionMenuEntries(panel_).empty());
     setEnabled(modeMenusAvailable(panel_));
 }
@@ -106,8 +104,7 @@ void RefreshMenu::rebuild() {
     // The ticked rate stays enabled: choosing it sends the request again.
     for (const auto& entry : refreshMenuEntries(panel_)) {
         QAction* action = menu_->addAction(entryText(entry.title));
-        if (entry.checked)
-            action->setIcon(symbolIcon("checkmark", menu_->palette().color(QPalette::Text), 16));
+        if (entry.checked) action->setIcon(symbolIcon("checkmark", QPalette::Text, 16));
         QObject::connect(action, &QAction::triggered, menu_, [m, display, rate = entry.rate] {
             m->send(display, DisplayAction{DisplayAction::Refresh{rate}});
         });
@@ -142,7 +139,7 @@ void CompactModePicker::setPanel(const DisplayWindow::Panel& panel) {
     sizes_->setPanel(panel);
     rates_->setPanel(panel);
     favorites_->setText(menuText(L("收藏")));
-    favorites_->setIcon(symbolIcon("star", palette().color(QPalette::ButtonText)));
+    favorites_->setIcon(symbolIcon("star", QPalette::ButtonText));
     favorites_->setEnabled(modeMenusAvailable(panel));
     setVisible(!panel.mirrored);
 }

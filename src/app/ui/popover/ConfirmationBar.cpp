@@ -1,11 +1,13 @@
 #include "app/ui/popover/ConfirmationBar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVariantAnimation>
 
 #include "app/ui/Interaction.h"
@@ -33,12 +35,13 @@ public:
     }
     std::int64_t seconds = 0;
 
-    // Each new count moves the ring over 0.32 s, or at once under Reduce Motion.
+    // Each new count moves the ring over 0.32 s, or at once under Reduce Motion. A ring that
+    // appears starts at its count.
     void setSeconds(std::int64_t value) {
         seconds = value;
         double target = countdownFraction(value);
         animation_->stop();
-        if (reduceMotion() || !isVisible()) {
+        if (reduceMotion() || !isVisible() || std::exchange(appearing_, false)) {
             shown_ = target;
             update();
             return;
@@ -49,6 +52,7 @@ public:
     }
 
 protected:
+    void hideEvent(QHideEvent*) override { appearing_ = true; }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -71,6 +75,7 @@ protected:
 private:
     QVariantAnimation* animation_;
     double shown_ = 0;
+    bool appearing_ = true;
 };
 } // namespace
 
@@ -115,11 +120,11 @@ ConfirmationBar::ConfirmationBar(DisplaySelection& model, bool compact, QWidget*
     revert_ = new QPushButton(this);
     PressFeedback::install(revert_, 0.975);
     revert_->setObjectName("revert");
-    revert_->setShortcut(QKeySequence(Qt::Key_Escape));
     keep_ = new QPushButton(this);
     PressFeedback::install(keep_, 0.975);
     keep_->setObjectName("keep");
     keep_->setDefault(true);
+    makeProminent(keep_);
     buttons->addWidget(revert_);
     buttons->addWidget(keep_);
     buttons->addStretch(1);
@@ -129,6 +134,15 @@ ConfirmationBar::ConfirmationBar(DisplaySelection& model, bool compact, QWidget*
                      [m] { m->send(WorkspaceAction{WorkspaceAction::ConfirmMode{false}}); });
     QObject::connect(keep_, &QPushButton::clicked, this,
                      [m] { m->send(WorkspaceAction{WorkspaceAction::ConfirmMode{true}}); });
+    // Escape reverts from the console window. A button's own shortcut would not do: each new text
+    // replaces it with the text's mnemonic. In the popover Escape closes the popover instead.
+    if (!compact) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setObjectName("revertShortcut");
+        QObject::connect(escape, &QShortcut::activated, revert_, [this] {
+            if (revert_->isEnabled()) revert_->click();
+        });
+    }
 }
 
 void ConfirmationBar::setConfirmation(const DisplayWindow::ModeConfirmation& confirmation) {

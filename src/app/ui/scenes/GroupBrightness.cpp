@@ -38,7 +38,7 @@ GroupBrightness::GroupBrightness(DisplaySelection& model, QWidget* parent) : QWi
     PressFeedback::install(undo_, 0.975);
     RowHighlight::install(undo_);
     undo_->setObjectName("undo");
-    undo_->setIcon(symbolIcon("arrow.uturn.backward", palette().color(QPalette::ButtonText), 14));
+    undo_->setIcon(symbolIcon("arrow.uturn.backward", QPalette::ButtonText, 14));
     connect(undo_, &QToolButton::clicked, this, [this] {
         if (auto previous = model_.previousScene(); previous && model_.canApply(*previous))
             model_.applyScene(*previous, true);

@@ -1,5 +1,6 @@
 #include "app/ui/scenes/LightingScenesPage.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,6 +68,7 @@ LightingScenesPage::LightingScenesPage(DisplaySelection& model, QWidget* parent)
     PressFeedback::install(create_, 0.975);
     create_->setObjectName("newScene");
     create_->setDefault(true);
+    makeProminent(create_);
     connect(create_, &QPushButton::clicked, this, [this] {
         if (auto lights = model_.lights(); !lights.empty()) edit(LightScene{QUuid::createUuid(), "", lights});
     });
@@ -153,6 +155,11 @@ LightingScenesPage::LightingScenesPage(DisplaySelection& model, QWidget* parent)
     refresh();
 }
 
+void LightingScenesPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange) refresh();
+}
+
 void LightingScenesPage::refresh() {
     const auto lights = model_.lights();
     title_->setText(QString::fromStdString(L("光线场景")));
@@ -161,7 +168,7 @@ void LightingScenesPage::refresh() {
     undo_->setVisible(previous.has_value());
     undo_->setEnabled(previous && model_.canApply(*previous));
     create_->setText(menuText(L("新建场景")));
-    create_->setIcon(symbolIcon("plus", palette().color(QPalette::ButtonText), 14));
+    create_->setIcon(symbolIcon("plus", create_->palette().color(QPalette::ButtonText), 14));
     create_->setEnabled(!lights.empty());
     error_->setVisible(model_.sceneError().has_value());
     if (model_.sceneError()) error_->setText(*model_.sceneError());
@@ -183,12 +190,16 @@ void LightingScenesPage::refresh() {
     heading_->setVisible(!model_.scenes().empty());
     rebuildCards();
     group_->setVisible(lights.size() >= 2);
-    if (single_) single_->deleteLater();
-    single_ = nullptr;
-    if (lights.size() == 1) {
-        single_ = new SectionTitle(L("当前亮度"), "sun.max", this);
+    // One light has its title above its row; kept and re-read, not made anew on every publish.
+    if (lights.size() == 1 && !single_) {
+        single_ = new SectionTitle({}, "sun.max", this);
+        single_->setObjectName("singleTitle");
         rows_->insertWidget(0, single_);
+    } else if (lights.size() != 1 && single_) {
+        delete single_;
+        single_ = nullptr;
     }
+    if (single_) single_->setTitle(L("当前亮度"));
     rebuildRows();
 }
 
@@ -241,7 +252,7 @@ void LightingScenesPage::rebuildCards() {
         menuButton->setObjectName("sceneMenu");
         menuButton->setAutoRaise(true);
         menuButton->setPopupMode(QToolButton::InstantPopup);
-        menuButton->setIcon(symbolIcon("ellipsis.circle", palette().color(QPalette::ButtonText), 16));
+        menuButton->setIcon(symbolIcon("ellipsis.circle", QPalette::ButtonText, 16));
         menuButton->setAccessibleName(QString::fromStdString(L("管理场景")));
         auto* menu = new QMenu(menuButton);
         menu->addAction(menuText(L("编辑场景…")), this, [this, scene] { edit(scene); })
@@ -335,16 +346,27 @@ void LightingScenesPage::remove(const LightScene& scene, std::optional<bool> con
         if (*confirmed) model_.storeScenes(removingScene(model_.scenes(), scene.id));
         return;
     }
-    // Window-modal and answered later: the main thread never waits in a loop of its own.
-    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(L("删除这个光线场景？")),
-                                QString::fromStdString(L("删除「%@」不会改变当前亮度。", scene.name)),
-                                QMessageBox::NoButton, this);
+    // Window-modal and answered later: the main thread never waits in a loop of its own. The
+    // question is the alert's text, not only its title, which no window manager may show; Cancel
+    // is the default, so Return or Escape keeps the scene.
+    auto* box = new QMessageBox(this);
+    box->setIcon(QMessageBox::Warning);
     box->setObjectName("deleteScene");
+    box->setWindowTitle(QString::fromStdString(L("删除这个光线场景？")));
     box->setTextFormat(Qt::PlainText);
+    box->setText(box->windowTitle());
+    box->setInformativeText(QString::fromStdString(L("删除「%@」不会改变当前亮度。", scene.name)));
+    // The scene's name is the user's own text: never read as markup.
+    if (auto* detail = box->findChild<QLabel*>("qt_msgbox_informativelabel"))
+        detail->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     auto* erase = box->addButton(menuText(L("删除")), QMessageBox::DestructiveRole);
-    box->addButton(menuText(L("取消")), QMessageBox::RejectRole);
+    erase->setObjectName("delete");
+    auto* cancel = box->addButton(menuText(L("取消")), QMessageBox::RejectRole);
+    cancel->setObjectName("cancel");
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     connect(box, &QMessageBox::buttonClicked, this, [this, erase, id = scene.id](QAbstractButton* button) {
         if (button == erase) model_.storeScenes(removingScene(model_.scenes(), id));
     });

@@ -39,6 +39,10 @@ public:
     void remove(const LightScene& scene, std::optional<bool> confirmed = std::nullopt);
     SceneEditor* editor() const;
 
+protected:
+    // Its numbers are in its locale, which it may take only once it sits in its window.
+    void changeEvent(QEvent* event) override;
+
 private:
     struct Row {
         ValueSlider* slider;
@@ -59,7 +63,7 @@ private:
     QWidget* cardsHost_;
     std::string cardsKey_;
     GroupBrightness* group_;
-    QWidget* single_ = nullptr;
+    SectionTitle* single_ = nullptr;
     QVBoxLayout* rows_;
     std::vector<std::string> rowIDs_;
     std::vector<Row> rowWidgets_;

@@ -12,6 +12,7 @@
 #include "app/console/NumberFormat.h"
 #include "app/levels/SceneDraft.h"
 #include "app/ui/Interaction.h"
+#include "app/ui/LanguageEnvironment.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
@@ -29,25 +30,23 @@ SceneEditor::SceneEditor(DisplaySelection& model, LightScene scene, QWidget* par
     : QDialog(parent), model_(model), scene_(std::move(scene)) {
     setObjectName("sceneEditor");
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(QString::fromStdString(L("编辑光线场景")));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column->setSpacing(16);
-    auto* title = plainLabel(L("编辑光线场景"), this);
-    QFont tf = title->font();
+    title_ = plainLabel({}, this);
+    QFont tf = title_->font();
     tf.setPixelSize(17);
     tf.setBold(true);
-    title->setFont(tf);
-    column->addWidget(title);
+    title_->setFont(tf);
+    column->addWidget(title_);
     name_ = new QLineEdit(QString::fromStdString(scene_.name), this);
     name_->setObjectName("name");
-    name_->setPlaceholderText(QString::fromStdString(L("场景名称")));
     connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) {
         scene_.name = text.toStdString();
         refresh();
     });
     column->addWidget(name_);
-    duplicate_ = plainLabel(L("已有同名场景，请换一个名称。"), this);
+    duplicate_ = plainLabel({}, this);
     duplicate_->setObjectName("duplicate");
     QPalette red = duplicate_->palette();
     red.setColor(QPalette::WindowText, QColor(0xFF, 0x3B, 0x30));
@@ -59,12 +58,12 @@ SceneEditor::SceneEditor(DisplaySelection& model, LightScene scene, QWidget* par
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     column->addWidget(scroll_);
-    auto* note = plainLabel(L("保存只更新场景。应用时需要所有选中的显示器在线。"), this);
-    note->setWordWrap(true);
-    note->setForegroundRole(QPalette::PlaceholderText);
-    column->addWidget(note);
+    note_ = plainLabel({}, this);
+    note_->setWordWrap(true);
+    note_->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(note_);
     auto* buttons = new QHBoxLayout;
-    read_ = new QPushButton(menuText(L("读取当前亮度")), this);
+    read_ = new QPushButton(this);
     PressFeedback::install(read_, 0.975);
     read_->setObjectName("read");
     read_->setAutoDefault(false);
@@ -76,13 +75,13 @@ SceneEditor::SceneEditor(DisplaySelection& model, LightScene scene, QWidget* par
     });
     buttons->addWidget(read_);
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(menuText(L("取消")), this);
-    PressFeedback::install(cancel, 0.975);
-    cancel->setObjectName("cancel");
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(cancel);
-    save_ = new QPushButton(menuText(L("保存")), this);
+    cancel_ = new QPushButton(this);
+    PressFeedback::install(cancel_, 0.975);
+    cancel_->setObjectName("cancel");
+    cancel_->setAutoDefault(false);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel_);
+    save_ = new QPushButton(this);
     PressFeedback::install(save_, 0.975);
     save_->setObjectName("save");
     save_->setDefault(true);
@@ -90,7 +89,25 @@ SceneEditor::SceneEditor(DisplaySelection& model, LightScene scene, QWidget* par
     buttons->addWidget(save_);
     column->addLayout(buttons);
     setFixedWidth(kWidth + 2 * kPadding);
+    readTexts();
     rebuildTargets();
+    // A sheet is a window of its own: it takes a new interface language itself, keeping the edits.
+    language_ = AppLanguage::shared().observe([this] {
+        LanguageEnvironment::current().apply(this);
+        readTexts();
+        rebuildTargets();
+    });
+}
+
+void SceneEditor::readTexts() {
+    setWindowTitle(QString::fromStdString(L("编辑光线场景")));
+    title_->setText(windowTitle());
+    name_->setPlaceholderText(QString::fromStdString(L("场景名称")));
+    duplicate_->setText(QString::fromStdString(L("已有同名场景，请换一个名称。")));
+    note_->setText(QString::fromStdString(L("保存只更新场景。应用时需要所有选中的显示器在线。")));
+    read_->setText(menuText(L("读取当前亮度")));
+    cancel_->setText(menuText(L("取消")));
+    save_->setText(menuText(L("保存")));
 }
 
 void SceneEditor::rebuildTargets() {
@@ -111,7 +128,7 @@ void SceneEditor::rebuildTargets() {
         RowHighlight::install(remove);
         remove->setObjectName("remove");
         remove->setAutoRaise(true);
-        remove->setIcon(symbolIcon("minus.circle", palette().color(QPalette::ButtonText), 14));
+        remove->setIcon(symbolIcon("minus.circle", QPalette::ButtonText, 14));
         remove->setAccessibleName(QString::fromStdString(L("移除显示器")));
         connect(remove, &QToolButton::clicked, this, [this, id] {
             std::erase_if(scene_.targets, [&](const LightScene::Target& t) { return t.id == id; });

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "app/console/DisplaySelection.h"
+#include "core/NotificationCenter.h"
 
 class QLabel;
 class QLineEdit;
@@ -24,6 +25,7 @@ public:
 private:
     void rebuildTargets();
     void refresh();
+    void readTexts();
     void save();
 
     DisplaySelection& model_;
@@ -33,7 +35,11 @@ private:
     QScrollArea* scroll_;
     QWidget* list_ = nullptr;
     QPushButton* read_;
+    QPushButton* cancel_;
     QPushButton* save_;
+    QLabel* title_;
+    QLabel* note_;
+    NotificationCenter::Token language_;
 };
 
 } // namespace veluna
