@@ -185,7 +185,7 @@ void AppDelegate::applicationWillTerminate() {
     hardware.clear();
     if (wake_ && services_.workspace) services_.workspace->removeObserver(*wake_);
     wake_.reset();
-    finishModePreview(false, false, false);
+    finishModePreview({.refreshControls = false, .restoreVirtual = false});
     services_.preview.finish(std::nullopt);
     for (const auto& [uuid, entry] : disconnected)
         DisplayPower::setEnabled(system(), true, uuid, entry.hardwareID);

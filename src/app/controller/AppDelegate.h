@@ -165,7 +165,14 @@ public:
     bool previewNativeMode(const platform::DisplayMode& mode, const PhysicalDisplay& d,
                            std::optional<VirtualModeRestore> previousVirtualMode);
     void updateModeConfirmation();
-    void finishModePreview(bool keep, bool refreshControls, bool restoreVirtual);
+    // How a mode on trial ends: the defaults are a revert that brings virtual Veluna back and runs
+    // a pass.
+    struct TrialEnd {
+        bool keep = false;           // the user chose Keep (honoured only in time and in effect)
+        bool refreshControls = true; // a pass follows
+        bool restoreVirtual = true;  // the virtual Veluna the trial turned off comes back on a revert
+    };
+    void finishModePreview(TrialEnd end);
     void changeRefresh(double rate, const PhysicalDisplay& d, std::optional<Rung> rung);
     void restoreNativeModeIfNeeded(const PhysicalDisplay& d);
     // The desktop-usable modes, the current one first among equals, one per signature, largest first.

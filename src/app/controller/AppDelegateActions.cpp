@@ -298,7 +298,7 @@ void AppDelegate::perform(const WorkspaceAction& action) {
                 return true;
             },
             [&](const WorkspaceAction::ConfirmMode& a) {
-                finishModePreview(a.keep, true, true);
+                finishModePreview({.keep = a.keep});
                 return false;
             },
             [&](const WorkspaceAction::SetSystemColor& a) {

@@ -118,7 +118,7 @@ void AppDelegate::updateModeConfirmation() {
     }
     const auto remaining = modePreview->deadline - services_.scheduler.continuousNow();
     if (remaining <= Duration::zero()) {
-        finishModePreview(false, true, true);
+        finishModePreview({}); // the time ran out: a revert
         return;
     }
     const auto second = std::chrono::duration_cast<Duration>(std::chrono::seconds(1));
@@ -164,7 +164,8 @@ bool AppDelegate::revertModePreview(const ModePreview& preview) {
            platform::kErrorSuccess;
 }
 
-void AppDelegate::finishModePreview(bool keep, bool refreshControls, bool restoreVirtual) {
+void AppDelegate::finishModePreview(TrialEnd end) {
+    const bool keep = end.keep;
     if (!modePreview) return;
     auto preview = std::move(*modePreview);
     modePreview.reset();
@@ -184,10 +185,10 @@ void AppDelegate::finishModePreview(bool keep, bool refreshControls, bool restor
             if (revertModePreview(preview)) {
                 DisplayOutputColor::restore(system(), preview.originalOutputColor, d.id);
             } else {
-                qCWarning(lcDisplay, "could not revert the mode preview on %u", d.id);
-                fail(d.uuid, "", L("无法恢复显示模式，请在 macOS 显示器设置中检查。"));
+                fail(d.uuid, "the mode on trial could not be reverted",
+                     L("无法恢复显示模式，请在 macOS 显示器设置中检查。"));
             }
-            if (restoreVirtual && preview.previousVirtualMode)
+            if (end.restoreVirtual && preview.previousVirtualMode)
                 enableDisplay(d, preview.previousVirtualMode->rung, preview.previousVirtualMode->refresh,
                               false, nullptr);
             if (keep && inTime())
@@ -195,7 +196,7 @@ void AppDelegate::finishModePreview(bool keep, bool refreshControls, bool restor
                      L("所选模式未生效，已尝试恢复之前的显示模式。"));
         }
     }
-    if (refreshControls) reconcile();
+    if (end.refreshControls) reconcile();
 }
 
 void AppDelegate::changeRefresh(double rate, const PhysicalDisplay& d, std::optional<Rung> rung) {

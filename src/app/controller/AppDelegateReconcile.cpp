@@ -22,7 +22,7 @@ void AppDelegate::reconcile() {
             updateControls();
             return;
         }
-        finishModePreview(false, false, true);
+        finishModePreview({.refreshControls = false});
     }
     services_.preview.updateDestination();
     virtualDisplays.removeOffline();
