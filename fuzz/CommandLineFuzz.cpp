@@ -2,6 +2,7 @@
 // the numbers it reads. Every number that is accepted is exactly the one written, within its type.
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto command = CommandLine::parse(args);
     const bool check = args.size() == 4 && args[0] == "mirror-check";
     const bool helper = args.size() == 2 && args[0] == "--virtual-helper";
+    const bool alone = args.size() == 1;
     switch (command.role) {
     case CommandLine::Role::mirrorCheck:
         require(check, "mirror-check only from its own command line");
@@ -80,13 +82,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(helper && command.payload == args[1], "the helper role and its payload");
         break;
     case CommandLine::Role::application:
-        require(!helper && !(check && parseUInt32(args[1]) && parseInt64(args[2]) && parseInt64(args[3])),
-                "anything else is the application");
+        require(args.empty(), "the application only without arguments");
+        break;
+    case CommandLine::Role::help:
+        require(alone && (args[0] == "--help" || args[0] == "-h"), "help only on its own");
+        break;
+    case CommandLine::Role::version:
+        require(alone && args[0] == "--version", "the version only on its own");
+        break;
+    case CommandLine::Role::usageError:
+        require(!args.empty() && !helper &&
+                    !(check && parseUInt32(args[1]) && parseInt64(args[2]) && parseInt64(args[3])) &&
+                    !(alone && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version")),
+                "anything else is a usage error");
+        require(!command.problem.empty() && command.problem.find('\n') == std::string::npos,
+                "a usage error says what is wrong on one line");
         break;
     }
 
     // The entry runs the role chosen; a helper whose parent is not this executable (the fuzzer's
-    // parent is not, unless libFuzzer forks) ends with 77 before its payload is looked at.
+    // parent is not, unless libFuzzer forks) ends with 77 before its payload is looked at. Help,
+    // the version and usage errors print and end without a role.
     int ran = -1;
     Roles roles;
     roles.mirrorCheck = [&](std::uint32_t id, Rung rung) {
@@ -101,10 +117,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return ran = 12;
     };
     roles.application = [&] { return ran = 11; };
-    int status = runProcessEntry(args, roles);
-    if (command.role == CommandLine::Role::virtualHelper && !parentRunsSameExecutable())
-        require(status == kExitNotOurParent && ran == -1, "a helper of a foreign parent ends at once");
-    else
-        require(status == ran, "the role's status");
+    std::ostringstream out, errors;
+    int status = runProcessEntry(args, roles, out, errors);
+    switch (command.role) {
+    case CommandLine::Role::help:
+    case CommandLine::Role::version:
+        require(status == 0 && ran == -1 && !out.str().empty() && errors.str().empty(), "help and version");
+        break;
+    case CommandLine::Role::usageError:
+        require(status == kExitUsage && ran == -1 && out.str().empty() && !errors.str().empty(),
+                "usage errors");
+        break;
+    default:
+        require(out.str().empty() && errors.str().empty(), "a role prints nothing of the entry's own");
+        if (command.role == CommandLine::Role::virtualHelper && !parentRunsSameExecutable())
+            require(status == kExitNotOurParent && ran == -1, "a helper of a foreign parent ends at once");
+        else
+            require(status == ran, "the role's status");
+    }
     return 0;
 }

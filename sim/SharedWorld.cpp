@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,8 +96,8 @@ std::expected<SharedWorld, std::string> SharedWorld::fromEnvironment() {
 }
 
 namespace {
-// Connects to the running server, or starts one.
-std::expected<std::unique_ptr<Client>, std::string> findOrStart(const SharedWorld& where) {
+// Connects to the running server, or starts one (`started` then).
+std::expected<std::unique_ptr<Client>, std::string> findOrStart(const SharedWorld& where, bool& started) {
     auto unreachable = [](int e) { return e == ENOENT || e == ECONNREFUSED; };
     auto fd = connectSocket(where.socketPath);
     if (fd) return Client::adopt(*fd, where.socketPath);
@@ -110,8 +111,9 @@ std::expected<std::unique_ptr<Client>, std::string> findOrStart(const SharedWorl
     }
     auto client = Client::connect(where.socketPath);
     if (!client) {
-        if (auto started = launchServer(where); !started)
-            client = std::unexpected(started.error());
+        started = true;
+        if (auto launched = launchServer(where); !launched)
+            client = std::unexpected(launched.error());
         else
             client = Client::connect(where.socketPath);
     }
@@ -122,17 +124,25 @@ std::expected<std::unique_ptr<Client>, std::string> findOrStart(const SharedWorl
 } // namespace
 
 std::expected<std::unique_ptr<Client>, std::string> connectPlatform(const SharedWorld& where) {
-    auto client = findOrStart(where);
+    bool started = false;
+    auto client = findOrStart(where, started);
     if (!client) return client;
     // A server left running from another build answers calls of other names or shapes.
     if (auto protocol = (*client)->checkProtocol(); !protocol)
         return std::unexpected(where.socketPath + ": " + protocol.error());
+    if (where.worldFile && !started && where.tellWhenWorldKept)
+        std::fprintf(stderr,
+                     "veluna: %s=%s applies only when no simulated Mac runs; the one running at %s is kept "
+                     "(stop it first with: kill %d)\n",
+                     kWorldVariable, where.worldFile->c_str(), where.socketPath.c_str(),
+                     int((*client)->serverPid()));
     return client;
 }
 
-std::expected<std::unique_ptr<Client>, std::string> connectPlatform() {
+std::expected<std::unique_ptr<Client>, std::string> connectPlatform(bool tellWhenWorldKept) {
     auto where = SharedWorld::fromEnvironment();
     if (!where) return std::unexpected(where.error());
+    where->tellWhenWorldKept = tellWhenWorldKept;
     return connectPlatform(*where);
 }
 

@@ -16,6 +16,9 @@ struct SharedWorld {
     std::string socketPath;
     std::string serverExecutable;         // the server program
     std::optional<std::string> worldFile; // none: the built-in world
+    // Say on standard error when a running server is kept although a world file was named (the
+    // file applies only to a server this process starts); helper children keep quiet.
+    bool tellWhenWorldKept = true;
 
     // socketPath(), the `velunasim` program beside this executable, and $VELUNA_WORLD.
     static std::expected<SharedWorld, std::string> fromEnvironment();
@@ -25,6 +28,7 @@ struct SharedWorld {
 // answering, one is started first, detached, so that it outlives this process; concurrent starts
 // share one server. The error text says what went wrong.
 std::expected<std::unique_ptr<Client>, std::string> connectPlatform(const SharedWorld& where);
-std::expected<std::unique_ptr<Client>, std::string> connectPlatform();
+// From the environment (SharedWorld::fromEnvironment).
+std::expected<std::unique_ptr<Client>, std::string> connectPlatform(bool tellWhenWorldKept = true);
 
 } // namespace veluna::sim

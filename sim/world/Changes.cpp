@@ -59,6 +59,7 @@ void applyTo(Applying& a, Display& d, const SetOrigin& s) {
     if (d.x != s.x || d.y != s.y) a.batch.add(d.id, kDisplayMovedFlag);
     d.x = s.x;
     d.y = s.y;
+    a.placed.insert(d.id);
     if (s.x == 0 && s.y == 0) a.placedAtZero.insert(d.id);
 }
 

@@ -50,6 +50,7 @@ struct Applying {
     TimePoint powerDue{};
 
     EventBatch batch;
+    std::set<platform::DisplayID> placed; // origins this configuration set
     std::set<platform::DisplayID> placedAtZero;
     bool powerRequested = false;
 };

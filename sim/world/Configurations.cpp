@@ -57,12 +57,14 @@ Completion complete(State& state, Identity who, ConfigRef c, ConfigureOption opt
     Applying applying{state.desk,  state.ledger, state.virtuals,
                       state.power, who,          option == ConfigureOption::forAppOnly,
                       powerDue,    {},           {},
-                      false};
+                      {},          false};
+    const auto before = state.desk.frames();
     for (const auto& change : *changes) {
         Display* d = state.desk.find(displayOf(change));
         if (!d || state.faults.notSticking(d->uuid)) continue;
         apply(applying, *d, change);
     }
+    state.desk.keepTouching(before, applying.placed, applying.batch);
     state.desk.normalise(applying.batch, applying.placedAtZero);
     return {kErrorSuccess, std::move(applying.batch), applying.powerRequested};
 }

@@ -223,8 +223,77 @@ std::optional<DisplayID> DisplayTable::replug(const std::string& uuid, bool keep
 void DisplayTable::rotate(const std::string& uuid, double degrees, EventBatch& batch) {
     Display* d = findUUID(uuid);
     if (!d || !d->connected || d->rotation == degrees) return;
+    auto before = frames();
     d->rotation = degrees;
     batch.add(d->id, kDisplaySetModeFlag | kDisplayDesktopShapeChangedFlag);
+    keepTouching(before, {}, batch);
+}
+
+std::map<DisplayID, Rect> DisplayTable::frames() const {
+    std::map<DisplayID, Rect> out;
+    for (const auto& d : displays_)
+        if (d.onDesk()) out[d.id] = boundsOf(d);
+    return out;
+}
+
+namespace {
+// The length two spans [a, a + la) and [b, b + lb) share.
+double shared(double a, double la, double b, double lb) {
+    return std::min(a + la, b + lb) - std::max(a, b);
+}
+std::int32_t toOrigin(double v) {
+    return static_cast<std::int32_t>(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+} // namespace
+
+void DisplayTable::keepTouching(const std::map<DisplayID, Rect>& before, const std::set<DisplayID>& placed,
+                                EventBatch& batch) {
+    // The displays that keep their neighbours: on the desktop before and after, not moved by hand.
+    std::map<DisplayID, Display*> kept;
+    bool resized = false;
+    for (auto& d : displays_) {
+        auto was = before.find(d.id);
+        if (!d.onDesk() || was == before.end() || placed.contains(d.id)) continue;
+        kept[d.id] = &d;
+        Rect now = boundsOf(d);
+        resized |= now.width != was->second.width || now.height != was->second.height;
+    }
+    if (!resized || !kept.contains(main_)) return;
+
+    // From the main display outwards, each display is put back against the edge it touched.
+    std::vector<DisplayID> queue{main_};
+    std::set<DisplayID> done{main_};
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        const DisplayID from = queue[next];
+        const Rect a = before.at(from);
+        const Rect aNow = boundsOf(*kept.at(from));
+        for (auto& [id, display] : kept) {
+            if (done.contains(id)) continue;
+            const Rect b = before.at(id);
+            const Rect bNow = boundsOf(*display);
+            const bool rows = shared(a.y, a.height, b.y, b.height) > 0;
+            const bool columns = shared(a.x, a.width, b.x, b.width) > 0;
+            double x = 0, y = 0;
+            if (rows && b.x == a.x + a.width) {
+                x = aNow.x + aNow.width, y = aNow.y + (b.y - a.y);
+            } else if (rows && b.x + b.width == a.x) {
+                x = aNow.x - bNow.width, y = aNow.y + (b.y - a.y);
+            } else if (columns && b.y == a.y + a.height) {
+                x = aNow.x + (b.x - a.x), y = aNow.y + aNow.height;
+            } else if (columns && b.y + b.height == a.y) {
+                x = aNow.x + (b.x - a.x), y = aNow.y - bNow.height;
+            } else {
+                continue;
+            }
+            done.insert(id);
+            queue.push_back(id);
+            if (display->x != toOrigin(x) || display->y != toOrigin(y)) {
+                display->x = toOrigin(x);
+                display->y = toOrigin(y);
+                batch.add(id, kDisplayMovedFlag);
+            }
+        }
+    }
 }
 
 } // namespace veluna::sim::world

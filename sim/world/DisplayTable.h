@@ -2,6 +2,7 @@
 // Every display the world knows and the desktop's rules over them: which are connected and online,
 // the main display at (0, 0), one-level mirror sets, bounds and screens, and fresh IDs.
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -50,6 +51,15 @@ public:
     // The main display sits at (0, 0): a display placed there becomes main; otherwise the whole
     // arrangement moves so that the main display is back at (0, 0).
     void normalise(EventBatch& batch, const std::set<platform::DisplayID>& placedAtZero = {});
+
+    // Where each display with a place on the desktop is, to compare with after a change.
+    std::map<platform::DisplayID, platform::Rect> frames() const;
+    // After displays changed size (a mode, a rotation), the ones that touched still touch: a
+    // display moves with the edge it touched, the main display's first, so a smaller display
+    // leaves no gap and a larger one no overlap. Displays whose origin the change set, and those
+    // that were not on the desktop before, keep their place and move no other.
+    void keepTouching(const std::map<platform::DisplayID, platform::Rect>& before,
+                      const std::set<platform::DisplayID>& placed, EventBatch& batch);
 
     // A monitor leaves or comes back (under a new ID unless `keepID`); virtual displays cannot.
     bool unplug(const std::string& uuid, EventBatch& batch);

@@ -9,6 +9,8 @@ using namespace platform;
 void UndoLedger::undo(Identity who, DisplayTable& desk, EventBatch& batch) {
     auto it = ledger_.find(who);
     if (it == ledger_.end()) return;
+    const auto before = desk.frames();
+    std::set<DisplayID> placed;
     for (const auto& [uuid, saved] : it->second) {
         Display* d = desk.findUUID(uuid);
         if (!d || !d->connected) continue;
@@ -25,12 +27,14 @@ void UndoLedger::undo(Identity who, DisplayTable& desk, EventBatch& batch) {
             d->y = saved.origin->second;
             batch.add(d->id, kDisplayMovedFlag);
         }
+        if (saved.origin) placed.insert(d->id);
         if (saved.format && d->activeFormat != *saved.format) {
             d->activeFormat = *saved.format;
             batch.add(d->id, kDisplaySetModeFlag);
         }
     }
     ledger_.erase(it);
+    desk.keepTouching(before, placed, batch);
 }
 
 } // namespace veluna::sim::world

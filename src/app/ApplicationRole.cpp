@@ -10,6 +10,7 @@
 
 #include "app/ui/Application.h"
 #include "app/ui/DesktopWorkspace.h"
+#include "app/ui/DisplayServer.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/QuitSignals.h"
 #include "app/ui/SingleInstance.h"
@@ -23,6 +24,10 @@
 namespace veluna {
 
 int runApplication(const ApplicationOptions& options) {
+    if (auto problem = displayServerProblem()) {
+        std::fprintf(stderr, "veluna: %s\n", problem->c_str());
+        return 1;
+    }
     static int argc = 1;
     static char name[] = "veluna";
     static char* argv[] = {name, nullptr};

@@ -1,9 +1,11 @@
 #pragma once
 // The process entry: one executable, three roles, chosen by the command line before anything else
-// runs — the mirror-check self-test, the helper child hosting one virtual display, and the application.
+// runs — the mirror-check self-test, the helper child hosting one virtual display, and the application
+// (no arguments). "--help" and "--version" print and end; any other command line is a usage error.
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -12,16 +14,23 @@
 namespace veluna {
 
 struct CommandLine {
-    enum class Role { mirrorCheck, virtualHelper, application };
+    enum class Role { mirrorCheck, virtualHelper, application, help, version, usageError };
     Role role = Role::application;
     std::uint32_t displayID = 0; // mirror-check
     Rung rung;                   // mirror-check
     std::string payload;         // virtual helper
+    std::string problem;         // usage error: what is wrong, as one line
 
-    // `args` without the executable path. "mirror-check" needs exactly three operands that parse
-    // and "--virtual-helper" exactly one; anything else is the application.
+    // `args` without the executable path. No arguments is the application; "mirror-check" needs
+    // exactly three operands that parse and "--virtual-helper" exactly one; "--help" (or "-h") and
+    // "--version" stand alone. Anything else is a usage error.
     static CommandLine parse(const std::vector<std::string>& args);
 };
+
+// The usage text that "--help" prints and a usage error follows with.
+std::string usageText();
+// "veluna 0.1.0".
+std::string versionText();
 
 // Decimal integers with an optional sign; the whole text must be the number and it must fit.
 std::optional<std::uint32_t> parseUInt32(const std::string& text);
@@ -39,6 +48,8 @@ struct Roles {
 };
 
 inline constexpr int kExitNotOurParent = 77;
+// A command line the program does not take (the customary status of a usage error).
+inline constexpr int kExitUsage = 64;
 
 // The roles as this program runs them. The helper role connects to the shared simulated Mac and
 // serves its payload; it creates no Qt application object.
@@ -49,7 +60,10 @@ Roles processRoles();
 void keepStandardStreamsOpen();
 
 // Decides the role and runs it (standard streams kept open first). A helper child not started by this
-// executable exits 77 at once, before its payload is looked at.
+// executable exits 77 at once, before its payload is looked at. Help and the version go to `out`
+// (status 0), a usage error with its problem and the usage to `errors` (status 64).
 int runProcessEntry(const std::vector<std::string>& args, const Roles& roles);
+int runProcessEntry(const std::vector<std::string>& args, const Roles& roles, std::ostream& out,
+                    std::ostream& errors);
 
 } // namespace veluna

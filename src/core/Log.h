@@ -1,6 +1,7 @@
 #pragma once
 // Logging categories, named under the application's identifier: debug for hardware traffic,
-// info for state changes, warning/critical for failures.
+// info for state changes, warning/critical for failures. Only warnings and worse are shown unless
+// the logging rules ask for more.
 
 #include <QLoggingCategory>
 

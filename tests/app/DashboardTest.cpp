@@ -8,6 +8,7 @@
 
 #include "app/Panels.h"
 #include "app/console/DashboardFacts.h"
+#include "app/ui/LanguageEnvironment.h"
 #include "app/ui/console/ConsoleContent.h"
 #include "app/ui/console/ScreenMarker.h"
 #include "app/ui/console/StudioDisplay.h"
@@ -226,6 +227,41 @@ TEST_F(DashboardTest, ApplySendsTheChoiceAndCancelDropsIt) {
     busy[0].pending = true;
     model.applyIdentities(busy);
     EXPECT_FALSE(content.selected());
+}
+
+// Right to left the header's cells run from the right, and each value stands under its own title:
+// aligned to the title's leading edge, whatever the direction of the value's own text.
+TEST_F(DashboardTest, EachHeaderValueStandsUnderItsTitleInEitherDirection) {
+    for (const char* language : {"en-US", "ar"}) {
+        AppLanguage::shared().select(language);
+        const bool rtl = LanguageEnvironment::current().direction == Qt::RightToLeft;
+        ConsoleContent content(model);
+        LanguageEnvironment::current().apply(&content);
+        content.resize(960, 780);
+        content.setAttribute(Qt::WA_DontShowOnScreen);
+        content.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(content.findChild<QWidget*>("metrics")->isVisible()) << language;
+        std::vector<int> titleEdges;
+        for (const char* name : {"looksLike", "rate", "scaling"}) {
+            auto* value = content.findChild<QLabel*>(name);
+            ASSERT_TRUE(value) << name;
+            QLabel* title = nullptr;
+            for (auto* label : value->parentWidget()->findChildren<QLabel*>())
+                if (label != value) title = label;
+            ASSERT_TRUE(title) << name;
+            auto edge = [&](QWidget* w) {
+                QRect r(w->mapTo(&content, QPoint(0, 0)), w->size());
+                return rtl ? r.right() : r.left();
+            };
+            EXPECT_EQ(edge(value), edge(title)) << language << " " << name;
+            titleEdges.push_back(edge(title));
+        }
+        // The cells follow the reading direction: looks-like size first.
+        EXPECT_TRUE(rtl ? std::is_sorted(titleEdges.rbegin(), titleEdges.rend())
+                        : std::is_sorted(titleEdges.begin(), titleEdges.end()))
+            << language;
+    }
 }
 
 TEST_F(DashboardTest, NoDisplaysAndADisplayThatIsOff) {

@@ -82,6 +82,19 @@ TEST_F(MirrorCheckProcess, PassesOnTheDefaultWorldsMonitorAndLeavesItAsItWas) {
     EXPECT_EQ(run.errors, "");
 }
 
+// A world file named while a simulated Mac runs is not used: the self-test says so once (its helper
+// child keeps quiet) and runs on the world that runs.
+TEST_F(MirrorCheckProcess, AWorldFileNamedWhileAServerRunsIsReportedAsNotUsed) {
+    ::setenv(sim::kWorldVariable, "/nonexistent/world.json", 1);
+    auto run = mirrorCheck("2", "1920", "1080");
+    ::unsetenv(sim::kWorldVariable);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.errors,
+              "veluna: VELUNA_WORLD=/nonexistent/world.json applies only when no simulated Mac runs; "
+              "the one running at " +
+                  dir + "/sim.sock is kept (stop it first with: kill " + std::to_string(::getpid()) + ")\n");
+}
+
 TEST_F(MirrorCheckProcess, PassesWithStandardErrorClosed) {
     auto run = mirrorCheck("2", "1920", "1080", true);
     EXPECT_EQ(run.status, 0) << run.output;
@@ -115,13 +128,16 @@ TEST(MirrorCheckStuckServer, EndsWithinItsBoundAndSaysSoOnce) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.errors,
-              "veluna: the simulated display system did not answer within 5 s; carrying on without it\n");
+              "veluna: the simulated display system did not answer within 5 s; carrying on without it\n"
+              "veluna: mirror-check: display 2 is not online\n");
 }
 
-TEST_F(MirrorCheckProcess, ABuiltInOrUnknownDisplayExitsTwoWithNoOutput) {
+TEST_F(MirrorCheckProcess, ABuiltInOrUnknownDisplayExitsTwoWithNoOutputAndSaysWhy) {
     for (const char* id : {"1", "99"}) {
         auto run = mirrorCheck(id, "1920", "1080");
         EXPECT_EQ(run.status, 2) << id;
         EXPECT_EQ(run.output, "") << id;
+        EXPECT_TRUE(run.errors.starts_with(std::string("veluna: mirror-check: display ") + id + " is "))
+            << run.errors;
     }
 }

@@ -18,6 +18,7 @@ struct StartedServer : ::testing::Test {
     void SetUp() override {
         where = {folder.file("sim.sock"), std::string(VELUNA_BINARY_DIR) + "/src/app/velunasim",
                  test::testWorldPath()};
+        where.tellWhenWorldKept = false; // the processes here share the world they name
     }
     void TearDown() override {
         if (serverPid > 0 && !terminated) ::kill(serverPid, SIGKILL);

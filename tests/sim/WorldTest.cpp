@@ -132,6 +132,68 @@ TEST(World, MainDisplayStaysAtZeroAfterEveryConfiguration) {
     EXPECT_EQ(app->screens().front().screenNumber, kLeft);
 }
 
+// Panel | Left | Right touch in a row (0, 1440, 4000): a display that changes size keeps its
+// neighbours against it, as the system closes the arrangement after a change.
+TEST(World, DisplaysThatTouchedStillTouchAfterAChangeOfSize) {
+    auto world = testWorld();
+    auto app = world->connect();
+    DisplayServices& s = *app;
+    auto setMode = [&](DisplayID id, std::int32_t mode,
+                       ConfigureOption option = ConfigureOption::forSession) {
+        return configure(
+            s, [&](ConfigRef c) { return s.configureDisplayWithDisplayMode(c, id, modeWithID(s, id, mode)); },
+            option);
+    };
+    auto xs = [&] { return std::array{s.bounds(kPanel).x, s.bounds(kLeft).x, s.bounds(kRight).x}; };
+    using Xs = std::array<double, 3>;
+
+    Recorder events;
+    auto token = s.registerReconfigurationCallback(events.callback());
+    ASSERT_EQ(setMode(kLeft, 11), kErrorSuccess); // 2560 -> 1920 wide
+    EXPECT_EQ(xs(), (Xs{0, 1440, 3360}));
+    world->flushEvents();
+    EXPECT_EQ(events.flagsFor(kRight) & kDisplayMovedFlag, kDisplayMovedFlag);
+    s.removeReconfigurationCallback(token);
+    ASSERT_EQ(setMode(kLeft, 10), kErrorSuccess); // and back: no overlap either
+    EXPECT_EQ(xs(), (Xs{0, 1440, 4000}));
+    ASSERT_EQ(setMode(kPanel, 1), kErrorSuccess); // the main display grows: both move on
+    EXPECT_EQ(xs(), (Xs{0, 2880, 5440}));
+    ASSERT_EQ(setMode(kPanel, 2), kErrorSuccess);
+    EXPECT_EQ(xs(), (Xs{0, 1440, 4000}));
+    world->setRotation(kLeftUUID, 90); // 1440 wide, 2560 high
+    EXPECT_EQ(xs(), (Xs{0, 1440, 2880}));
+    world->setRotation(kLeftUUID, 0);
+    EXPECT_EQ(xs(), (Xs{0, 1440, 4000}));
+
+    // An app-only change: the neighbour goes back when the process ends and its change is undone.
+    {
+        auto other = world->connect();
+        ASSERT_EQ(configure(
+                      *other,
+                      [&](ConfigRef c) {
+                          return other->configureDisplayWithDisplayMode(c, kLeft,
+                                                                        modeWithID(*other, kLeft, 11));
+                      },
+                      ConfigureOption::forAppOnly),
+                  kErrorSuccess);
+        EXPECT_EQ(xs(), (Xs{0, 1440, 3360}));
+    }
+    EXPECT_EQ(xs(), (Xs{0, 1440, 4000}));
+
+    // An origin the change sets holds; a display that touched nothing stays where it is.
+    ASSERT_EQ(configure(s,
+                        [&](ConfigRef c) {
+                            if (auto e =
+                                    s.configureDisplayWithDisplayMode(c, kLeft, modeWithID(s, kLeft, 11)))
+                                return e;
+                            return s.configureDisplayOrigin(c, kRight, 4200, 0);
+                        }),
+              kErrorSuccess);
+    EXPECT_EQ(xs(), (Xs{0, 1440, 4200}));
+    ASSERT_EQ(setMode(kLeft, 10), kErrorSuccess);
+    EXPECT_EQ(xs(), (Xs{0, 1440, 4200}));
+}
+
 TEST(World, AnErrorCancelsTheWholeConfiguration) {
     auto world = testWorld();
     auto app = world->connect();
@@ -280,9 +342,17 @@ TEST(World, VirtualDisplaysBelongToTheirCreator) {
     EXPECT_EQ(recorder.flagsFor(kLeft) & kDisplayUnMirrorFlag, kDisplayUnMirrorFlag);
 }
 
+// Right stands apart, so that a change of Left's size moves no neighbour (and raises no more events).
+void standApart(DisplayServices& s) {
+    ASSERT_EQ(configure(s, [&](ConfigRef c) { return s.configureDisplayOrigin(c, kRight, 4200, 0); }),
+              kErrorSuccess);
+}
+
 TEST(World, EventsArriveOnAnotherThreadAfterTheChange) {
     auto world = testWorld();
     auto app = world->connect();
+    standApart(*app);
+    world->flushEvents();
     ManualScheduler scheduler;
     std::vector<std::pair<DisplayID, std::uint32_t>> seen;
     std::vector<std::int64_t> widthsSeen;
@@ -647,6 +717,8 @@ TEST(World, NoCallbackRunsOnceItsProcessHasEnded) {
     constexpr int kRounds = 50;
     auto world = testWorld();
     auto app = world->connect();
+    standApart(*app);
+    world->flushEvents();
     std::atomic<int> seenByApp = 0;
     app->registerReconfigurationCallback([&](DisplayID, std::uint32_t) { ++seenByApp; });
     std::array<std::atomic<int>, kRounds> calls{};

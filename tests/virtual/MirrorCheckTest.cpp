@@ -11,13 +11,13 @@ namespace {
 
 class Check : public VirtualFixture {
 public:
-    std::ostringstream out;
+    std::ostringstream out, errors;
     std::optional<int> status;
     TimePoint endedAt{};
     int exits = 0;
 
     std::vector<std::string> run(platform::DisplayID id, Rung rung) {
-        MirrorCheck check(system, scheduler, launcher, out, profiles());
+        MirrorCheck check(system, scheduler, launcher, out, errors, profiles());
         check.start(id, rung, [this](int s) {
             status = s;
             endedAt = scheduler.now();
@@ -103,18 +103,21 @@ TEST_F(Check, AMonitorLeftChangedAfterTheTeardownFailsTheCheck) {
     }
 }
 
-TEST_F(Check, BuiltInUnknownAndMirroredDisplaysEndAtOnceWithoutOutput) {
-    for (platform::DisplayID id : {kBuiltin, platform::DisplayID{99}}) {
+TEST_F(Check, BuiltInUnknownAndMirroredDisplaysEndAtOnceWithoutOutputSayingWhy) {
+    auto check = [&](platform::DisplayID id, const std::string& why) {
         status.reset();
+        errors.str("");
         run(id, {1920, 1080});
         EXPECT_EQ(status, 2) << id;
-    }
+        EXPECT_EQ(errors.str(), "veluna: mirror-check: display " + std::to_string(id) + " " + why + "\n");
+    };
+    check(kBuiltin, "is built in, not an external display");
+    check(99, "is not online");
     auto c = system.displays->beginConfiguration().value();
     ASSERT_EQ(system.displays->configureDisplayMirrorOfDisplay(c, kHalvard, kCorvid), 0);
     ASSERT_EQ(system.displays->completeConfiguration(c, platform::ConfigureOption::forSession), 0);
-    status.reset();
-    run(kCorvid, {1920, 1080});
-    EXPECT_EQ(status, 2);
+    check(kCorvid, "is in a mirror set");
+    check(kHalvard, "is in a mirror set");
     EXPECT_EQ(out.str(), "");
     EXPECT_TRUE(launcher.specs.empty());
 }
@@ -141,12 +144,12 @@ TEST_F(Check, RunsOnTheProcessLoop) {
     RunLoop loop;
     WorldLauncher realTime(*world, loop);
     auto started = std::chrono::steady_clock::now();
-    int status = runMirrorCheck(system, loop, realTime, out, kCorvid, {1920, 1080});
+    int status = runMirrorCheck(system, loop, realTime, out, errors, kCorvid, {1920, 1080});
     auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(status, 0) << out.str();
     EXPECT_GE(took, 1.6);
     std::printf("mirror-check on the loop took %.3f s (floor 1.6 s)\n", took);
-    EXPECT_EQ(runMirrorCheck(system, loop, realTime, out, kBuiltin, {1920, 1080}), 2);
+    EXPECT_EQ(runMirrorCheck(system, loop, realTime, out, errors, kBuiltin, {1920, 1080}), 2);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QLoggingCategory>
 
 #include <fstream>
 
@@ -14,19 +15,22 @@ using Kind = VirtualHiDPI::Error::Kind;
 
 namespace {
 
-// Collects what the engine logs, for the few lines the behaviour is seen by.
+// Collects what the engine logs, for the few lines the behaviour is seen by (traces included,
+// which are off unless asked for).
 struct LogCapture {
     static inline std::vector<std::string>* lines = nullptr;
     std::vector<std::string> captured;
     QtMessageHandler previous;
     LogCapture() {
         lines = &captured;
+        QLoggingCategory::setFilterRules("local.veluna.*=true");
         previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
             if (lines) lines->push_back(m.toStdString());
         });
     }
     ~LogCapture() {
         qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules("");
         lines = nullptr;
     }
     bool contains(std::string_view text) const {

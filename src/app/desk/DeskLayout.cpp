@@ -7,7 +7,44 @@
 
 namespace veluna {
 
-std::vector<DeskPane> deskPanes(const platform::Platform& system) {
+namespace {
+bool overlap(const platform::Rect& a, const platform::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+void addOffPanes(const platform::Platform& system, const DeskPlaces& last, std::vector<DeskPane>& panes) {
+    if (!system.displayList) return;
+    auto known = system.displayList->displayList(64);
+    if (!known) return;
+    for (platform::DisplayID id : *known) {
+        if (std::any_of(panes.begin(), panes.end(), [&](const DeskPane& p) { return p.id == id; })) continue;
+        DeskPane pane;
+        pane.id = id;
+        pane.off = true;
+        pane.frame = kOffSize;
+        bool placed = false;
+        if (auto seen = last.find(id); seen != last.end()) {
+            pane.name = seen->second.name;
+            pane.frame = seen->second.frame;
+            placed = std::none_of(panes.begin(), panes.end(),
+                                  [&](const DeskPane& p) { return overlap(p.frame, pane.frame); });
+        } else {
+            // An unseen display that is off has no screen to name it; the desk speaks English.
+            pane.name = "Display " + std::to_string(id);
+        }
+        if (!placed) {
+            double right = 0;
+            for (const auto& p : panes)
+                right = std::max(right, p.frame.x + p.frame.width);
+            pane.frame.x = right;
+            pane.frame.y = 0;
+        }
+        panes.push_back(std::move(pane));
+    }
+}
+} // namespace
+
+std::vector<DeskPane> deskPanes(const platform::Platform& system, const DeskPlaces& last) {
     std::vector<DeskPane> panes;
     if (!system.displays) return panes;
     auto* displays = system.displays;
@@ -31,6 +68,7 @@ std::vector<DeskPane> deskPanes(const platform::Platform& system) {
         }
         panes.push_back(std::move(pane));
     }
+    addOffPanes(system, last, panes);
     return panes;
 }
 

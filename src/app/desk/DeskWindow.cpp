@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 namespace veluna {
 
@@ -15,6 +17,20 @@ constexpr int kLabelHeight = 18;
 
 QRectF toQt(const platform::Rect& r) {
     return {r.x, r.y, r.width, r.height};
+}
+
+// The width that shows every menu of the bar. Right to left, QMenuBar mirrors its items within its
+// current width before it measures them, so its size hint follows its width down on each layout
+// until menus go behind the overflow button: the width is added up from the items instead.
+int menuBarWidth(const QMenuBar& bar) {
+    const QStyle* style = bar.style();
+    const int frame = style->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, &bar);
+    const int margin = style->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, &bar);
+    const int spacing = style->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, &bar);
+    int width = 2 * (frame + margin);
+    for (QAction* action : bar.actions())
+        if (action->isVisible()) width += bar.actionGeometry(action).width() + spacing;
+    return width;
 }
 } // namespace
 
@@ -57,8 +73,28 @@ void DeskWindow::setMenuBar(QMenuBar* menuBar) {
     menuBar_ = menuBar;
     menuBar->setParent(strip_);
     menuBar->setNativeMenuBar(false);
+    menuBar->installEventFilter(this);
     layout->insertWidget(0, menuBar);
     menuBar->show();
+    layoutChildren();
+}
+
+bool DeskWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A new text, font or direction changes the menus' widths: the strip is laid out again.
+    if (watched == menuBar_) switch (event->type()) {
+        case QEvent::ActionAdded:
+        case QEvent::ActionChanged:
+        case QEvent::ActionRemoved:
+        case QEvent::FontChange:
+        case QEvent::LayoutDirectionChange:
+        case QEvent::StyleChange:
+            QMetaObject::invokeMethod(
+                this, [this] { layoutChildren(); }, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DeskWindow::setStatusItem(QWidget* item) {
@@ -69,7 +105,9 @@ void DeskWindow::setStatusItem(QWidget* item) {
 }
 
 void DeskWindow::refresh() {
-    panes_ = deskPanes(system_);
+    panes_ = deskPanes(system_, places_);
+    for (const auto& pane : panes_)
+        places_[pane.id] = pane;
     layoutChildren();
     update();
 }
@@ -84,6 +122,7 @@ void DeskWindow::layoutChildren() {
     for (const auto& pane : panes_)
         if (pane.main) main = &pane;
     strip_->setVisible(main != nullptr);
+    if (menuBar_) menuBar_->setMinimumWidth(menuBarWidth(*menuBar_));
     if (main) {
         QRectF r = toQt(scale_.place(main->frame));
         // A small pane still shows the whole menu bar: the strip may reach past its right edge.
@@ -94,7 +133,7 @@ void DeskWindow::layoutChildren() {
     for (auto& [window, hosted] : hosted_) {
         const DeskPane* pane = nullptr;
         for (const auto& p : panes_)
-            if (p.id == hosted.screen) pane = &p;
+            if (p.id == hosted.screen && !p.off) pane = &p;
         window->setVisible(pane != nullptr);
         if (pane) window->setGeometry(toQt(scale_.place(hosted.frame)).toRect());
     }
@@ -112,7 +151,7 @@ void DeskWindow::paintEvent(QPaintEvent*) {
         QRectF r = toQt(scale_.place(pane.frame));
         QPainterPath path;
         path.addRoundedRect(r, 4, 4);
-        if (pane.asleep && pane.mirrorOf == 0)
+        if (pane.off || (pane.asleep && pane.mirrorOf == 0))
             p.fillPath(path, QColor(0x10, 0x10, 0x12));
         else {
             QLinearGradient g(r.topLeft(), r.bottomRight());
@@ -125,6 +164,7 @@ void DeskWindow::paintEvent(QPaintEvent*) {
         // The display's name and mode, and what it mirrors, as plain text under the pane.
         QString text = QString::fromStdString(pane.name);
         if (!pane.mode.empty()) text += "  \u00B7  " + QString::fromStdString(pane.mode);
+        if (pane.off) text += "  \u00B7  off";
         if (pane.mirrorOf != 0)
             if (auto source = byID.find(pane.mirrorOf); source != byID.end())
                 text += QString("  \u00B7  mirrors ") + QString::fromStdString(source->second->name);
@@ -158,8 +198,9 @@ void DeskWindow::raise(QWidget* window) {
 platform::DisplayID DeskWindow::screenOf(const QWidget* window) const {
     auto found = hosted_.find(const_cast<QWidget*>(window));
     if (found == hosted_.end()) return 0;
-    // A window whose display has no pane shows nowhere.
-    bool placed = std::ranges::any_of(panes_, [&](const auto& p) { return p.id == found->second.screen; });
+    // A window whose display has no pane, or a dark one (the display is off), shows nowhere.
+    bool placed =
+        std::ranges::any_of(panes_, [&](const auto& p) { return p.id == found->second.screen && !p.off; });
     return placed ? found->second.screen : 0;
 }
 

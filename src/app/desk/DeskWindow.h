@@ -51,6 +51,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutChildren();
@@ -60,6 +61,7 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::optional<platform::CallbackToken> callback_;
     std::vector<DeskPane> panes_;
+    DeskPlaces places_;
     DeskScale scale_;
     QWidget* strip_ = nullptr;
     QPointer<QMenuBar> menuBar_;

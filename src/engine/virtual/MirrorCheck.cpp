@@ -12,6 +12,7 @@ struct MirrorCheck::State : std::enable_shared_from_this<State> {
     Scheduler& scheduler;
     VirtualDisplayLauncher& launcher;
     std::ostream& out;
+    std::ostream& errors;
     std::filesystem::path profileFolder;
 
     std::function<void(int)> exit;
@@ -24,8 +25,8 @@ struct MirrorCheck::State : std::enable_shared_from_this<State> {
     bool passed = false;
 
     State(const platform::Platform& s, Scheduler& sc, VirtualDisplayLauncher& l, std::ostream& o,
-          std::filesystem::path folder)
-        : system(s), scheduler(sc), launcher(l), out(o), profileFolder(std::move(folder)) {}
+          std::ostream& e, std::filesystem::path folder)
+        : system(s), scheduler(sc), launcher(l), out(o), errors(e), profileFolder(std::move(folder)) {}
 
     void end(int status) {
         if (ended) return;
@@ -40,9 +41,9 @@ struct MirrorCheck::State : std::enable_shared_from_this<State> {
 };
 
 MirrorCheck::MirrorCheck(const platform::Platform& system, Scheduler& scheduler,
-                         VirtualDisplayLauncher& launcher, std::ostream& out,
+                         VirtualDisplayLauncher& launcher, std::ostream& out, std::ostream& errors,
                          std::filesystem::path profileFolder)
-    : state_(std::make_shared<State>(system, scheduler, launcher, out, std::move(profileFolder))) {}
+    : state_(std::make_shared<State>(system, scheduler, launcher, out, errors, std::move(profileFolder))) {}
 
 std::string MirrorCheck::modeLabel(const std::optional<platform::DisplayMode>& mode) {
     if (!mode) return "missing";
@@ -51,17 +52,37 @@ std::string MirrorCheck::modeLabel(const std::optional<platform::DisplayMode>& m
            describe(mode->refreshRate) + " Hz";
 }
 
+std::optional<std::string> MirrorCheck::unusable(const platform::Platform& system,
+                                                 platform::DisplayID displayID) {
+    const std::string display = "display " + std::to_string(displayID);
+    auto& displays = *system.displays;
+    auto externals = Displays::external(system, {});
+    if (std::none_of(externals.begin(), externals.end(),
+                     [&](const PhysicalDisplay& d) { return d.id == displayID; })) {
+        if (!displays.isOnline(displayID)) return display + " is not online";
+        if (displays.isBuiltin(displayID)) return display + " is built in, not an external display";
+        return display + " is not an external display";
+    }
+    if (displays.isInMirrorSet(displayID)) return display + " is in a mirror set";
+    if (!displays.currentMode(displayID)) return display + " has no current mode";
+    return std::nullopt;
+}
+
 void MirrorCheck::start(platform::DisplayID displayID, Rung rung, std::function<void(int)> exit) {
     auto s = state_;
     s->exit = std::move(exit);
     auto& displays = *s->system.displays;
 
+    if (auto reason = unusable(s->system, displayID)) {
+        s->errors << "veluna: mirror-check: " << *reason << "\n" << std::flush;
+        return s->end(unusableDisplay);
+    }
     auto externals = Displays::external(s->system, {});
     auto found = std::find_if(externals.begin(), externals.end(),
                               [&](const PhysicalDisplay& d) { return d.id == displayID; });
-    if (found == externals.end()) return s->end(unusableDisplay);
     s->original = displays.currentMode(displayID);
-    if (displays.isInMirrorSet(displayID) || !s->original) return s->end(unusableDisplay);
+    // The display may have changed between the two looks: it is unusable then, as above.
+    if (found == externals.end() || !s->original) return s->end(unusableDisplay);
     s->display = *found;
     s->rung = rung;
     s->engine = VirtualHiDPI::make(s->system, s->scheduler, s->launcher, s->profileFolder);
@@ -127,9 +148,9 @@ void MirrorCheck::State::verdict() {
 }
 
 int runMirrorCheck(const platform::Platform& system, RunLoop& loop, VirtualDisplayLauncher& launcher,
-                   std::ostream& out, platform::DisplayID displayID, Rung rung) {
+                   std::ostream& out, std::ostream& errors, platform::DisplayID displayID, Rung rung) {
     std::optional<int> status;
-    MirrorCheck check(system, loop, launcher, out);
+    MirrorCheck check(system, loop, launcher, out, errors);
     check.start(displayID, rung, [&](int s) {
         status = s;
         loop.quit(s);

@@ -197,8 +197,8 @@ bool VirtualHiDPI::setRung(const Rung& rung, DisplayID physicalID) {
     session.outputColor = outputColor;
     synchronizeColorProfile(physicalID);
     if (auto panel = system_.displays->currentMode(physicalID))
-        qCDebug(lcVirtual, "rung %s set; panel at %ldx%ld @%fHz", rung.label().c_str(),
-                long(panel->pixelWidth), long(panel->pixelHeight), panel->refreshRate);
+        qCInfo(lcVirtual, "rung %s set; panel at %ldx%ld @%fHz", rung.label().c_str(),
+               long(panel->pixelWidth), long(panel->pixelHeight), panel->refreshRate);
     return true;
 }
 
@@ -214,7 +214,7 @@ void VirtualHiDPI::disable(DisplayID physicalID) {
                 displays.cancelConfiguration(*config);
             } else {
                 auto e = displays.completeConfiguration(*config, ConfigureOption::forSession);
-                qCDebug(lcVirtual, "unmirrored panel %u: CGError %d", physicalID, e);
+                qCInfo(lcVirtual, "unmirrored panel %u: CGError %d", physicalID, e);
             }
         }
 

@@ -166,8 +166,8 @@ DisplayHeader::DisplayHeader(DisplaySelection& model, const DisplayWindow::Panel
         cf.setPointSizeF(cf.pointSizeF() * 0.85);
         m.title->setFont(cf);
         m.value->setObjectName(name);
-        // Sizes and rates read left to right in every language; the scaling name is a word.
-        if (std::string_view(name) != "scaling") m.value->setLayoutDirection(Qt::LeftToRight);
+        // The value keeps the cell's direction, so that it stands at its title's leading edge; sizes
+        // and rates still read left to right, held so in their text (isolatedLTR).
         QFont vf = m.value->font();
         vf.setPixelSize(15);
         vf.setWeight(QFont::DemiBold);

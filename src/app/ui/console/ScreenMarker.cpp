@@ -34,13 +34,40 @@ private:
 // The label's card: the window's material behind a rounded outline.
 class MarkerCard : public QWidget {
 public:
-    MarkerCard() { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    explicit MarkerCard(QWidget* parent) : QWidget(parent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         paintCard(p, QRectF(rect()), palette(), CardStyle::floating(22, 0.94, std::nullopt, 0));
     }
+};
+
+// The marker's window: the card laid out at its own size in points, drawn scaled to the frame the
+// screen host gives the window (on the desk, a display's pane at the desk's scale). The card itself
+// stays hidden; only its picture is shown.
+class MarkerWindow : public QWidget {
+public:
+    MarkerWindow() {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        card_ = new MarkerCard(this);
+        card_->hide();
+    }
+    QWidget* card() const { return card_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QSize natural = card_->size();
+        if (natural.isEmpty()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.scale(width() / double(natural.width()), height() / double(natural.height()));
+        card_->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+
+private:
+    MarkerCard* card_;
 };
 
 // A single line that keeps both ends of a long name.
@@ -80,9 +107,10 @@ void ScreenMarker::dismiss() {
 void ScreenMarker::show(const platform::Screen& screen, const DisplayIdentity& identity,
                         const std::string& original) {
     dismiss();
-    auto* card = new MarkerCard;
-    card->setObjectName("screenMarker");
-    LanguageEnvironment::current().apply(card);
+    auto* window = new MarkerWindow;
+    window->setObjectName("screenMarker");
+    LanguageEnvironment::current().apply(window);
+    QWidget* card = window->card();
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(20, 20, 20, 20);
     row->setSpacing(16);
@@ -108,16 +136,18 @@ void ScreenMarker::show(const platform::Screen& screen, const DisplayIdentity& i
     card->adjustSize();
 
     const auto& visible = screen.visibleFrame;
-    platform::Rect frame{visible.x + visible.width / 2 - kWidth / 2, visible.y + kTopInset, kWidth,
-                         double(card->sizeHint().height())};
-    current_ = card;
-    host_.show(card, screen.screenNumber.value_or(0), frame);
-    card->show();
-    host_.raise(card);
-    // The card lives only while it is this marker's current one (the marker deletes it when it
-    // goes), so a card still there means the marker is too. A marker replaced in the meantime is
+    const double height = card->sizeHint().height();
+    card->resize(int(kWidth), int(height));
+    platform::Rect frame{visible.x + visible.width / 2 - kWidth / 2, visible.y + kTopInset, kWidth, height};
+    window->resize(card->size());
+    current_ = window;
+    host_.show(window, screen.screenNumber.value_or(0), frame);
+    window->show();
+    host_.raise(window);
+    // The window lives only while it is this marker's current one (the marker deletes it when it
+    // goes), so a window still there means the marker is too. A marker replaced in the meantime is
     // left alone: the newest one always gets its two seconds.
-    QPointer<QWidget> shown = card;
+    QPointer<QWidget> shown = window;
     scheduler_.after(seconds(2), [this, shown] {
         if (!shown || current_ != shown) return;
         dismiss();
