@@ -5,6 +5,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "process/ProcessFixture.h"
 #include "sim/SharedWorld.h"
 
@@ -108,6 +110,34 @@ TEST_F(StartedServer, AWorldFileThatDoesNotLoadIsNamedInTheError) {
     ASSERT_FALSE(client);
     EXPECT_NE(client.error().find("broken.json"), std::string::npos) << client.error();
     EXPECT_FALSE(std::filesystem::exists(where.socketPath));
+}
+
+// A server refuses at once what it cannot serve safely, and none is left behind: a world file that
+// is a pipe (opening it would wait for a writer for ever) and a socket in a folder others may
+// write to (where another user could put a socket of their own).
+TEST_F(StartedServer, NeitherAPipeForAWorldNorAFolderOthersMayWriteIsServed) {
+    auto pipe = folder.file("pipe.json");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto open = folder.path() / "open";
+    std::filesystem::create_directory(open);
+    std::filesystem::permissions(open, std::filesystem::perms::all);
+    struct Case {
+        std::string socket;
+        std::optional<std::string> world;
+        std::string said;
+    };
+    for (const auto& c : std::vector<Case>{
+             {where.socketPath, pipe, pipe + ": not a regular file"},
+             {(open / "sim.sock").string(), where.worldFile,
+              open.string() + ": other users have access to it"},
+         }) {
+        where.socketPath = c.socket;
+        where.worldFile = c.world;
+        auto client = sim::connectPlatform(where);
+        ASSERT_FALSE(client) << c.said;
+        EXPECT_NE(client.error().find(c.said), std::string::npos) << client.error();
+        EXPECT_FALSE(std::filesystem::exists(c.socket));
+    }
 }
 
 } // namespace

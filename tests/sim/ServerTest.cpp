@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -18,6 +21,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "core/ChildProcess.h"
 #include "sim/IccProfile.h"
 #include "sim/SharedWorld.h"
 #include "sim/wire/Socket.h"
@@ -489,4 +493,37 @@ TEST(SharedServerOfAnotherBuild, IsRefusedWhenConnecting) {
 }
 
 } // namespace
+// Started detached, the program logs beside its socket in its own line pattern, which is set
+// before any thread starts: its serving threads log while it runs (under ThreadSanitizer a pattern
+// changed after they started is a data race, and the program exits 66).
+TEST(DetachedServer, LogsEveryLineInItsPatternFromItsFirstThread) {
+    test::TemporaryFolder folder;
+    const auto socket = folder.file("sim.sock");
+    auto server = ChildProcess::spawn(std::string(VELUNA_BINARY_DIR) + "/src/app/velunasim",
+                                      {"--socket", socket, "--world", test::testWorldPath()});
+    ASSERT_TRUE(server);
+    const std::string announced = "velunasim: serving " + socket + "\n";
+    ASSERT_EQ(server->readOutput(announced.size()), announced); // its output is a pipe: detached
+    for (int i = 0; i < 3; ++i) {
+        auto fd = sim::connectSocket(socket);
+        if (!fd) break; // it ended: its status and log say why
+        send(*fd, frame(R"({"not":"a call"})"));
+        EXPECT_TRUE(closedByServer(*fd)); // after its serving thread logged why
+        ::close(*fd);
+    }
+    ::kill(server->pid(), SIGTERM);
+    ASSERT_TRUE(server->waitForExit(60s));
+    std::ifstream log(socket + ".log");
+    std::string all((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_EQ(server->exitStatus(), 0) << all;
+    std::istringstream lines(all);
+    int cutOff = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d velunasim: )")))
+            << line;
+        cutOff += line.ends_with("cut off: a message that is not a call");
+    }
+    EXPECT_EQ(cutOff, 3);
+}
+
 } // namespace veluna::test

@@ -51,7 +51,7 @@ WorkspaceMenu::WorkspaceMenu(DisplaySelection& model, bool iconOnly, QWidget* pa
     if (iconOnly) hideMenuIndicator(this);
     setMenu(menu_);
     QObject::connect(menu_, &QMenu::aboutToShow, this, [this] {
-        menu_->clear();
+        clearMenu(menu_);
         LanguageEnvironment::current().apply(menu_);
         fillMenu(menu_, model_.tools());
     });
