@@ -13,7 +13,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
-#include "app/ui/ApplicationRole.h"
+#include "app/ApplicationRole.h"
 #include "support/PrivateWorld.h"
 
 namespace {

@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     static const std::string path = fuzz::privateDirectory() + "/sim.sock";
-    static const sim::WorldSpec builtin = sim::defaultWorld();
+    static const sim::WorldDescription builtin = sim::defaultWorld();
     sim::World world(builtin);
     auto server = sim::Server::listen(world, path);
     require(server.has_value(), "the server listens");

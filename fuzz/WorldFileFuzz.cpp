@@ -17,7 +17,7 @@ using fuzz::require;
 
 namespace {
 
-void checkRules(const sim::WorldSpec& world) {
+void checkRules(const sim::WorldDescription& world) {
     std::set<platform::DisplayID> ids;
     std::set<std::string> uuids;
     for (const auto& d : world.displays) {
@@ -42,7 +42,7 @@ void checkRules(const sim::WorldSpec& world) {
     }
 }
 
-void checkWorld(const sim::WorldSpec& spec) {
+void checkWorld(const sim::WorldDescription& spec) {
     sim::World world(spec);
     auto online = world.onlineDisplayList();
     require(online.has_value(), "the online list");

@@ -157,7 +157,7 @@ public:
     bool setPanelOrientation(DisplayID d, std::int32_t degrees) override;
 
     // What this process's object runtime offers (the world's description).
-    std::vector<LibrarySpec> libraries() const;
+    std::vector<LibraryDescription> libraries() const;
     // MonitorBus
     std::vector<platform::RegistryEntry> matchingServices(const std::string& className) const override;
     std::optional<std::string> property(platform::RegistryEntry e, const std::string& key) const override;

@@ -236,7 +236,7 @@ bool Client::setPreferHDRModes(DisplayID d, bool on) {
 bool Client::setPanelOrientation(DisplayID d, std::int32_t degrees) {
     return VELUNA_FORWARD(setPanelOrientation, d, degrees);
 }
-std::vector<LibrarySpec> Client::libraries() const {
+std::vector<LibraryDescription> Client::libraries() const {
     return VELUNA_FORWARD(libraries);
 }
 

@@ -190,12 +190,12 @@ bool readableEncoding(std::string_view encoding) {
     return types && types->size() >= 3 && (*types)[1] == "@" && (*types)[2] == ":";
 }
 
-std::vector<LibrarySpec> standard() {
-    std::vector<LibrarySpec> out;
-    auto library = [&](std::string_view path) -> LibrarySpec& {
+std::vector<LibraryDescription> standard() {
+    std::vector<LibraryDescription> out;
+    auto library = [&](std::string_view path) -> LibraryDescription& {
         for (auto& l : out)
             if (l.path == path) return l;
-        return out.emplace_back(LibrarySpec{std::string(path), std::nullopt, std::nullopt});
+        return out.emplace_back(LibraryDescription{std::string(path), std::nullopt, std::nullopt});
     };
     for (const auto& s : symbols()) {
         auto& l = library(s.library);
@@ -206,9 +206,9 @@ std::vector<LibrarySpec> standard() {
         auto& l = library(m.library);
         if (!l.classes) l.classes.emplace();
         auto cls = std::find_if(l.classes->begin(), l.classes->end(),
-                                [&](const ClassSpec& c) { return c.name == m.cls; });
+                                [&](const ClassDescription& c) { return c.name == m.cls; });
         if (cls == l.classes->end())
-            cls = l.classes->insert(l.classes->end(), ClassSpec{std::string(m.cls), std::nullopt, {}});
+            cls = l.classes->insert(l.classes->end(), ClassDescription{std::string(m.cls), std::nullopt, {}});
         cls->methods.push_back({std::string(m.selector), std::string(m.types)});
     }
     return out;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/SystemSpec.h"
+#include "sim/SystemDescription.h"
 #include "veluna/platform/Platform.h"
 
 namespace veluna::sim {
@@ -36,7 +36,7 @@ struct Services {
 };
 
 // The libraries of a Mac, each with every function and class named here.
-std::vector<LibrarySpec> standard();
+std::vector<LibraryDescription> standard();
 bool implementsSymbol(std::string_view name);
 bool implementsMethod(std::string_view cls, std::string_view selector);
 platform::UntypedFunction symbol(std::string_view name, Services& services);

@@ -11,13 +11,13 @@ constexpr std::size_t kNoLibrary = std::numeric_limits<std::size_t>::max();
 constexpr std::string_view kDisplayClass = "MPDisplay";
 } // namespace
 
-SimulatedRuntime::SimulatedRuntime(const std::vector<LibrarySpec>& libraries, AllServices& system)
+SimulatedRuntime::SimulatedRuntime(const std::vector<LibraryDescription>& libraries, AllServices& system)
     : services_{system, {}} {
     for (const auto& spec : libraries) {
         Library library{spec.path, {}};
         for (const auto& name : spec.symbols.value_or(std::vector<std::string>{}))
             library.symbols.emplace_back(name, PrivateClasses::symbol(name, services_));
-        for (const auto& cls : spec.classes.value_or(std::vector<ClassSpec>{})) {
+        for (const auto& cls : spec.classes.value_or(std::vector<ClassDescription>{})) {
             Class c{cls.name, libraries_.size(), cls.derivesFromRoot.value_or(true), {}};
             for (const auto& m : cls.methods)
                 c.methods.push_back(

@@ -17,7 +17,7 @@ namespace veluna::sim {
 class SimulatedRuntime final : public platform::Libraries, public platform::ObjectRuntime {
 public:
     // `system` must outlive the runtime and every object it made.
-    SimulatedRuntime(const std::vector<LibrarySpec>& libraries, platform::AllServices& system);
+    SimulatedRuntime(const std::vector<LibraryDescription>& libraries, platform::AllServices& system);
     SimulatedRuntime(const SimulatedRuntime&) = delete;
     SimulatedRuntime& operator=(const SimulatedRuntime&) = delete;
 

@@ -13,7 +13,7 @@ std::string World::virtualUUID(std::uint32_t vendor, std::uint32_t model, std::u
     return world::VirtualDisplayTable::uuidFor(vendor, model, serial);
 }
 
-World::World(WorldSpec spec, Options options) : impl_(std::make_shared<Impl>(spec, options)) {}
+World::World(WorldDescription spec, Options options) : impl_(std::make_shared<Impl>(spec, options)) {}
 
 World::~World() {
     impl_->delivery.stop();

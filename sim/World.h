@@ -43,8 +43,8 @@ public:
         Scheduler* powerClock = nullptr;
     };
 
-    explicit World(WorldSpec spec, Options options);
-    explicit World(WorldSpec spec) : World(std::move(spec), Options{}) {}
+    explicit World(WorldDescription spec, Options options);
+    explicit World(WorldDescription spec) : World(std::move(spec), Options{}) {}
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -84,7 +84,7 @@ public:
                                                                 std::int32_t capacity) const;
     std::optional<platform::DisplayProfiles> deviceInfo(const std::string& uuid) const;
     // What each process's object runtime offers (the world's `libraries`).
-    std::vector<LibrarySpec> libraries() const;
+    std::vector<LibraryDescription> libraries() const;
     std::expected<bool, platform::OSStatus> isPropertySettable(platform::AudioObjectID object,
                                                                const platform::AudioPropertyAddress& a) const;
     std::expected<Bytes, platform::OSStatus> propertyData(platform::AudioObjectID object,
@@ -164,7 +164,7 @@ public:
     // It must outlive the world's use of it.
     void setMonitorClock(Scheduler* clock);
     // none: the monitor stops speaking DDC/CI.
-    void setDDC(const std::string& uuid, const std::optional<DDCSpec>& spec);
+    void setDDC(const std::string& uuid, const std::optional<DDCDescription>& spec);
     void ddcFault(const std::string& uuid, world::DDCFault fault, int times = 1);
     // The monitor keeps `to` when `from` is written to the code.
     void mapVCP(const std::string& uuid, std::uint8_t code, std::uint16_t from, std::uint16_t to);

@@ -27,7 +27,7 @@ std::string at(std::size_t i) {
 }
 
 // Rules a world must follow beyond the types of its members; the first fault, with its path.
-std::expected<void, json::DecodeError> validate(const WorldSpec& world) {
+std::expected<void, json::DecodeError> validate(const WorldDescription& world) {
     // Each ID and UUID with the display that has it first.
     std::map<platform::DisplayID, std::size_t> ids;
     std::map<std::string, std::size_t> uuids;
@@ -100,7 +100,7 @@ std::expected<void, json::DecodeError> validate(const WorldSpec& world) {
         auto path = at(i) + ".mirrorOf";
         if (*d.mirrorOf == d.id) return json::fail(path, "a display cannot mirror itself");
         auto master = std::find_if(world.displays.begin(), world.displays.end(),
-                                   [&](const DisplaySpec& o) { return o.id == *d.mirrorOf; });
+                                   [&](const DisplayDescription& o) { return o.id == *d.mirrorOf; });
         if (master == world.displays.end()) return json::fail(path, "names no display of this world");
         if (master->mirrorOf) return json::fail(path, "names a display that mirrors another");
     }
@@ -112,19 +112,19 @@ std::expected<void, json::DecodeError> validate(const WorldSpec& world) {
 
 } // namespace
 
-std::expected<WorldSpec, std::string> parseWorld(std::string_view text, const std::string& source) {
+std::expected<WorldDescription, std::string> parseWorld(std::string_view text, const std::string& source) {
     // A parsed value would keep only the last of two equal members, so the text is checked first.
     constexpr JsonCheck kWorldText{.uniqueMembers = true, .noNulCharacters = true, .noByteOrderMark = true};
     if (auto checked = kWorldText.check(text); !checked)
         return std::unexpected(source + ": " + checked.error().describe());
-    auto world = json::decodeText<WorldSpec>(text, json::Options{.rejectUnknownKeys = true});
+    auto world = json::decodeText<WorldDescription>(text, json::Options{.rejectUnknownKeys = true});
     if (!world) return std::unexpected(source + ": " + world.error().describe());
     if (auto valid = validate(*world); !valid)
         return std::unexpected(source + ": " + valid.error().describe());
     return *world;
 }
 
-std::expected<WorldSpec, std::string> readWorldFile(const std::string& path) {
+std::expected<WorldDescription, std::string> readWorldFile(const std::string& path) {
     // Only a regular file: opening a pipe or a device could wait for ever.
     auto bytes = readFile(path, kMaxWorldFileBytes, FileKinds::regularOnly);
     if (!bytes) {
@@ -141,7 +141,7 @@ std::expected<WorldSpec, std::string> readWorldFile(const std::string& path) {
     return parseWorld(toString(*bytes), path);
 }
 
-WorldSpec defaultWorld() {
+WorldDescription defaultWorld() {
     auto world = parseWorld(std::string_view(embedded::defaultWorldJson, embedded::defaultWorldJsonSize),
                             "built-in default world");
     // The built-in world is part of the program and checked by its tests.

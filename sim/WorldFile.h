@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "core/Json.h"
-#include "sim/SystemSpec.h"
+#include "sim/SystemDescription.h"
 #include "sim/wire/Codecs.h"
 #include "veluna/platform/DisplayTypes.h"
 #include "veluna/platform/OutputFormats.h"
 
 namespace veluna::sim {
 
-struct ModeSpec {
+struct ModeDescription {
     std::int32_t ioDisplayModeID = 0; // "ioModeID" in the file
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -29,7 +29,7 @@ struct ModeSpec {
     std::optional<bool> rotatable;        // default true, false on a built-in panel
 
     static constexpr auto jsonFields() {
-        using T = ModeSpec;
+        using T = ModeDescription;
         return std::tuple{json::field("ioModeID", &T::ioDisplayModeID),
                           json::field("width", &T::width),
                           json::field("height", &T::height),
@@ -42,51 +42,51 @@ struct ModeSpec {
     }
 };
 
-struct OriginSpec {
+struct OriginDescription {
     std::int32_t x = 0;
     std::int32_t y = 0;
     static constexpr auto jsonFields() {
-        return std::tuple{json::field("x", &OriginSpec::x), json::field("y", &OriginSpec::y)};
+        return std::tuple{json::field("x", &OriginDescription::x), json::field("y", &OriginDescription::y)};
     }
 };
 
 // One VCP feature a monitor answers over DDC/CI.
-struct VcpSpec {
+struct VcpDescription {
     std::uint8_t code = 0;
     std::uint16_t current = 0;
     std::uint16_t maximum = 0;
     static constexpr auto jsonFields() {
-        using T = VcpSpec;
+        using T = VcpDescription;
         return std::tuple{json::field("code", &T::code), json::field("current", &T::current),
                           json::field("maximum", &T::maximum)};
     }
 };
 
 // A written value the monitor keeps as another (a colour preset it maps).
-struct VcpMapSpec {
+struct VcpMapDescription {
     std::uint8_t code = 0;
     std::uint16_t from = 0;
     std::uint16_t to = 0;
     static constexpr auto jsonFields() {
-        using T = VcpMapSpec;
+        using T = VcpMapDescription;
         return std::tuple{json::field("code", &T::code), json::field("from", &T::from),
                           json::field("to", &T::to)};
     }
 };
 
 // A monitor that speaks DDC/CI.
-struct DDCSpec {
-    std::vector<VcpSpec> vcp;
-    std::optional<std::vector<VcpMapSpec>> mapped;
+struct DDCDescription {
+    std::vector<VcpDescription> vcp;
+    std::optional<std::vector<VcpMapDescription>> mapped;
     std::optional<bool> silentAfterInput; // stops answering once its input is switched
     static constexpr auto jsonFields() {
-        using T = DDCSpec;
+        using T = DDCDescription;
         return std::tuple{json::field("vcp", &T::vcp), json::field("mapped", &T::mapped),
                           json::field("silentAfterInput", &T::silentAfterInput)};
     }
 };
 
-struct DisplaySpec {
+struct DisplayDescription {
     platform::DisplayID id = 0;
     std::string uuid;
     std::string name;
@@ -95,9 +95,9 @@ struct DisplaySpec {
     std::uint32_t serial = 0;
     std::optional<bool> builtin;
     std::vector<double> sizeInMillimeters; // [width, height]
-    OriginSpec origin;
+    OriginDescription origin;
     std::int32_t currentMode = 0; // an ioModeID of `modes`
-    std::vector<ModeSpec> modes;
+    std::vector<ModeDescription> modes;
     std::optional<platform::DisplayID> mirrorOf;
     std::optional<bool> connected; // default true
     std::optional<bool> enabled;   // powered on; default true
@@ -109,11 +109,11 @@ struct DisplaySpec {
     std::optional<bool> nightShift;               // supports Night Shift; default true
     std::optional<bool> trueTone;                 // supports True Tone; default false
     std::optional<bool> colorSpaceICC;            // default true; false: its colour space gives no ICC data
-    std::optional<DDCSpec> ddc;                   // none: the monitor does not speak DDC/CI
+    std::optional<DDCDescription> ddc;            // none: the monitor does not speak DDC/CI
     std::optional<double> brightness;             // the system's own brightness control (built in: 0.8)
 
     static constexpr auto jsonFields() {
-        using T = DisplaySpec;
+        using T = DisplayDescription;
         return std::tuple{json::field("id", &T::id),
                           json::field("uuid", &T::uuid),
                           json::field("name", &T::name),
@@ -141,14 +141,14 @@ struct DisplaySpec {
     }
 };
 
-struct WorldSpec {
-    std::vector<DisplaySpec> displays;
-    std::optional<AudioSpec> audio;                     // none: no audio device
-    std::optional<AppearanceSpec> appearance;           // none: light
-    std::optional<ColorAdaptationSpec> colorAdaptation; // none: both off
-    std::optional<std::vector<LibrarySpec>> libraries;  // none: the private libraries of a Mac
+struct WorldDescription {
+    std::vector<DisplayDescription> displays;
+    std::optional<AudioDescription> audio;                     // none: no audio device
+    std::optional<AppearanceDescription> appearance;           // none: light
+    std::optional<ColorAdaptationDescription> colorAdaptation; // none: both off
+    std::optional<std::vector<LibraryDescription>> libraries;  // none: the private libraries of a Mac
     static constexpr auto jsonFields() {
-        using T = WorldSpec;
+        using T = WorldDescription;
         return std::tuple{json::field("displays", &T::displays), json::field("audio", &T::audio),
                           json::field("appearance", &T::appearance),
                           json::field("colorAdaptation", &T::colorAdaptation),
@@ -157,9 +157,9 @@ struct WorldSpec {
 };
 
 // "<source>: <field path>: <what is wrong>".
-std::expected<WorldSpec, std::string> parseWorld(std::string_view text, const std::string& source);
-std::expected<WorldSpec, std::string> readWorldFile(const std::string& path);
+std::expected<WorldDescription, std::string> parseWorld(std::string_view text, const std::string& source);
+std::expected<WorldDescription, std::string> readWorldFile(const std::string& path);
 // The built-in default world (a high-density built-in panel and two external monitors).
-WorldSpec defaultWorld();
+WorldDescription defaultWorld();
 
 } // namespace veluna::sim

@@ -82,7 +82,7 @@ void World::setMonitorClock(Scheduler* clock) {
     std::lock_guard lock(impl_->mutex);
     impl_->monitorClock = clock;
 }
-void World::setDDC(const std::string& uuid, const std::optional<DDCSpec>& spec) {
+void World::setDDC(const std::string& uuid, const std::optional<DDCDescription>& spec) {
     std::lock_guard lock(impl_->mutex);
     impl_->state.bus.setDDC(uuid, spec);
 }

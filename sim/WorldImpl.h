@@ -13,7 +13,7 @@
 namespace veluna::sim {
 
 struct World::Impl {
-    Impl(const WorldSpec& spec, Options options) : state(spec), options(options) {}
+    Impl(const WorldDescription& spec, Options options) : state(spec), options(options) {}
 
     Scheduler& clock() { return options.powerClock ? *options.powerClock : delivery.clock(); }
     Scheduler* monitorClock = nullptr; // none: the world's thread's clock

@@ -7,7 +7,7 @@ namespace veluna::sim {
 using namespace platform;
 using world::EventBatch;
 
-std::vector<LibrarySpec> World::libraries() const {
+std::vector<LibraryDescription> World::libraries() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->state.libraries;
 }

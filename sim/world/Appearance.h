@@ -2,13 +2,13 @@
 // The system's appearance theme, light or dark (a test can make the system refuse to switch it), and
 // its Reduce Motion setting.
 
-#include "sim/SystemSpec.h"
+#include "sim/SystemDescription.h"
 
 namespace veluna::sim::world {
 
 class Appearance {
 public:
-    explicit Appearance(const std::optional<AppearanceSpec>& spec)
+    explicit Appearance(const std::optional<AppearanceDescription>& spec)
         : dark_(spec && spec->dark.value_or(false)),
           reduceMotion_(spec && spec->reduceMotion.value_or(false)) {}
     bool dark() const { return dark_; }

@@ -22,7 +22,7 @@ template <class T> Bytes bytesOf(T value) {
 
 } // namespace
 
-AudioDevices::AudioDevices(const std::optional<AudioSpec>& spec) {
+AudioDevices::AudioDevices(const std::optional<AudioDescription>& spec) {
     if (!spec) return;
     for (const auto& d : spec->devices) {
         std::optional<float> volume;

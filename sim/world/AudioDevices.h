@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "sim/SystemSpec.h"
+#include "sim/SystemDescription.h"
 #include "veluna/platform/AudioObjects.h"
 
 namespace veluna::sim::world {
 
 class AudioDevices {
 public:
-    explicit AudioDevices(const std::optional<AudioSpec>& spec);
+    explicit AudioDevices(const std::optional<AudioDescription>& spec);
 
     std::expected<bool, platform::OSStatus> settable(platform::AudioObjectID object,
                                                      const platform::AudioPropertyAddress& address) const;

@@ -2,7 +2,7 @@
 // Night Shift and True Tone: each is on or off for the whole system and available while some
 // online display supports it (Night Shift most displays, True Tone only some).
 
-#include "sim/SystemSpec.h"
+#include "sim/SystemDescription.h"
 #include "sim/world/DisplayTable.h"
 #include "veluna/platform/ColorAdaptation.h"
 
@@ -10,7 +10,7 @@ namespace veluna::sim::world {
 
 class ColorAdaptation {
 public:
-    explicit ColorAdaptation(const std::optional<ColorAdaptationSpec>& spec)
+    explicit ColorAdaptation(const std::optional<ColorAdaptationDescription>& spec)
         : nightShift_(spec && spec->nightShift.value_or(false)),
           trueTone_(spec && spec->trueTone.value_or(false)) {}
 

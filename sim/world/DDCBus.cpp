@@ -52,7 +52,7 @@ bool DDCBus::Monitor::take(DDCFault f) {
     return true;
 }
 
-DDCBus::DDCBus(const WorldSpec& spec) {
+DDCBus::DDCBus(const WorldDescription& spec) {
     for (const auto& d : spec.displays) {
         if (d.ddc) setDDC(d.uuid, d.ddc);
         if (d.brightness)
@@ -62,7 +62,7 @@ DDCBus::DDCBus(const WorldSpec& spec) {
     }
 }
 
-void DDCBus::setDDC(const std::string& monitor, const std::optional<DDCSpec>& spec) {
+void DDCBus::setDDC(const std::string& monitor, const std::optional<DDCDescription>& spec) {
     if (!spec) {
         monitors_.erase(monitor);
         return;
@@ -70,7 +70,7 @@ void DDCBus::setDDC(const std::string& monitor, const std::optional<DDCSpec>& sp
     Monitor m;
     for (const auto& v : spec->vcp)
         m.vcp[v.code] = {v.current, v.maximum};
-    for (const auto& v : spec->mapped.value_or(std::vector<VcpMapSpec>{}))
+    for (const auto& v : spec->mapped.value_or(std::vector<VcpMapDescription>{}))
         m.mapped[{v.code, v.from}] = v.to;
     m.silentAfterInput = spec->silentAfterInput.value_or(false);
     monitors_[monitor] = std::move(m);

@@ -46,7 +46,7 @@ public:
     // A monitor answers a Get request this long after it was written.
     static constexpr Duration replyTime = std::chrono::milliseconds(50);
 
-    explicit DDCBus(const WorldSpec& spec);
+    explicit DDCBus(const WorldDescription& spec);
 
     platform::AVServiceRef create(Identity who, const std::string& monitor, platform::DisplayID id);
     bool release(Identity who, platform::AVServiceRef service);
@@ -61,7 +61,7 @@ public:
 
     // ---- Tests
     // none: the monitor does not speak DDC/CI.
-    void setDDC(const std::string& monitor, const std::optional<DDCSpec>& spec);
+    void setDDC(const std::string& monitor, const std::optional<DDCDescription>& spec);
     void fault(const std::string& monitor, DDCFault fault, int times);
     void map(const std::string& monitor, std::uint8_t code, std::uint16_t from, std::uint16_t to);
     std::optional<VcpFeature> feature(const std::string& monitor, std::uint8_t code) const;

@@ -13,7 +13,7 @@ namespace {
 constexpr double kMenuBarHeight = 24;
 constexpr double kDockHeight = 64;
 
-Display fromSpec(const DisplaySpec& s) {
+Display fromDescription(const DisplayDescription& s) {
     Display d;
     d.id = s.id;
     d.uuid = s.uuid;
@@ -51,9 +51,9 @@ Display fromSpec(const DisplaySpec& s) {
 
 } // namespace
 
-DisplayTable::DisplayTable(const WorldSpec& spec) {
+DisplayTable::DisplayTable(const WorldDescription& spec) {
     for (const auto& s : spec.displays) {
-        displays_.push_back(fromSpec(s));
+        displays_.push_back(fromDescription(s));
         nextID_ = std::max(nextID_, s.id + 1);
     }
     EventBatch none;

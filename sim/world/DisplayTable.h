@@ -17,7 +17,7 @@ namespace veluna::sim::world {
 
 class DisplayTable {
 public:
-    explicit DisplayTable(const WorldSpec& spec);
+    explicit DisplayTable(const WorldDescription& spec);
 
     std::vector<Display>& records() { return displays_; }
     const std::vector<Display>& records() const { return displays_; }

@@ -22,7 +22,7 @@ std::string hex(unsigned width, unsigned long long value) {
 
 } // namespace
 
-Registry::Registry(const WorldSpec& spec) {
+Registry::Registry(const WorldDescription& spec) {
     unsigned external = 0;
     for (const auto& d : spec.displays)
         ports_[d.uuid] = d.builtin.value_or(false) ? 0 : ++external;

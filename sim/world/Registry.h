@@ -25,7 +25,7 @@ struct RegistryNode {
 
 class Registry {
 public:
-    explicit Registry(const WorldSpec& spec);
+    explicit Registry(const WorldDescription& spec);
 
     // The nodes there are now, in registry order, with their entries.
     std::vector<std::pair<platform::RegistryEntry, RegistryNode>> nodes(const DisplayTable& desk) const;

@@ -19,7 +19,7 @@
 namespace veluna::sim::world {
 
 struct State {
-    explicit State(const WorldSpec& spec)
+    explicit State(const WorldDescription& spec)
         : desk(spec), audio(spec.audio), appearance(spec.appearance), adaptation(spec.colorAdaptation),
           libraries(spec.libraries.value_or(PrivateClasses::standard())), registry(spec), bus(spec) {
         for (const auto& d : desk.records())
@@ -36,7 +36,7 @@ struct State {
     AudioDevices audio;
     Appearance appearance;
     ColorAdaptation adaptation;
-    std::vector<LibrarySpec> libraries; // what each process's runtime offers
+    std::vector<LibraryDescription> libraries; // what each process's runtime offers
     Registry registry;
     DDCBus bus;
     Identity nextIdentity = 1;

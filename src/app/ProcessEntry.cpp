@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/ui/ApplicationRole.h"
+#include "app/ApplicationRole.h"
 #include "core/ChildProcess.h"
 #include "core/Decimal.h"
 #include "core/RunLoop.h"

@@ -1,11 +1,14 @@
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
 
 #include "app/ui/AppearancePalette.h"
+#include "app/ui/DisplayWindowController.h"
 #include "app/ui/Interaction.h"
+#include "app/ui/StatusItem.h"
 #include "app/ui/updates/CheckUpdatesButton.h"
 #include "support/ApplicationRig.h"
 
@@ -40,7 +43,7 @@ TEST(Application, ThePaletteFollowsTheSystemAppearance) {
 TEST(Application, ReduceMotionComesFromTheSystem) {
     for (bool on : {true, false}) {
         auto spec = sim::defaultWorld();
-        spec.appearance = sim::AppearanceSpec{.dark = false, .reduceMotion = on};
+        spec.appearance = sim::AppearanceDescription{.dark = false, .reduceMotion = on};
         ApplicationRig rig(std::make_unique<sim::World>(std::move(spec)));
         rig.launch();
         EXPECT_EQ(reduceMotion(), on);
@@ -87,6 +90,43 @@ TEST(Application, EveryUpdateEntryRunsTheOneChecker) {
     EXPECT_FALSE(button->isEnabled());
     firstItem()->trigger();
     EXPECT_TRUE(updates.checking());
+}
+
+bool shows(const QWidget* root, const QString& text) {
+    for (const auto* label : root->findChildren<QLabel*>())
+        if (label->isVisibleTo(root) && label->text().contains(text)) return true;
+    return false;
+}
+
+// With the console window and the popover open, one publish reaches the views once, carrying what
+// changed, and every view that shows it has it; a publish with nothing new reaches no view.
+TEST(Application, OnePublishReachesTheViewsOnce) {
+    ApplicationRig rig;
+    rig.launch();
+    auto& console = rig.application->console();
+    console.show();
+    ASSERT_TRUE(console.togglePopover(rig.application->statusItem().button()));
+    rig.settle();
+    auto& model = console.model();
+    std::vector<DisplaySelection::Fields> notes;
+    QObject context;
+    QObject::connect(&model, &DisplaySelection::changed, &context,
+                     [&](DisplaySelection::Fields f) { notes.push_back(f); });
+
+    const std::string uuid = model.panels().front().display.uuid;
+    model.identities().set({"Studio Left", DisplayArt::silk, false}, uuid);
+    rig.application->controller().updateControls();
+    EXPECT_EQ(notes, (std::vector<DisplaySelection::Fields>{{DisplaySelection::Field::panels}}));
+    // The new name sorts the displays anew: the popover's tiles are made again and shown.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(shows(console.window(), "Studio Left"));
+    EXPECT_TRUE(shows(console.popover(), "Studio Left"));
+
+    notes.clear();
+    rig.application->controller().updateControls();
+    rig.settle();
+    EXPECT_TRUE(notes.empty());
 }
 
 } // namespace

@@ -222,8 +222,9 @@ TEST_F(ConsoleWindowTest, ReportedHeightsAreLimitedAndNeverBelowOne) {
 TEST_F(ConsoleWindowTest, ConfirmationClosesSheetsAndIsPublishedOnlyWhenItChanges) {
     auto console = make();
     int published = 0;
-    console->model().observeAssignments(
-        [&](DisplaySelection::Field f) { published += f == DisplaySelection::Field::confirmation; });
+    QObject::connect(&console->model(), &DisplaySelection::changed, [&](DisplaySelection::Fields f) {
+        published += f.contains(DisplaySelection::Field::confirmation);
+    });
     console->model().setPalette(true);
     console->setModeConfirmation(DisplayWindow::ModeConfirmation{"One", 15});
     console->setModeConfirmation(DisplayWindow::ModeConfirmation{"One", 15});

@@ -35,23 +35,39 @@ protected:
     }
 };
 
-TEST_F(DisplaySelectionTest, AssignmentsNotifyAlwaysAndChangesOnlyWhenTheValueDiffers) {
-    std::vector<Field> assigned, changed;
-    model.observeAssignments([&](Field f) { assigned.push_back(f); });
-    model.observeChanges([&](Field f) { changed.push_back(f); });
-    model.setPage(ConsolePage::display); // the initial value
-    model.setPage(ConsolePage::scenes);
-    EXPECT_EQ(assigned, (std::vector{Field::page, Field::page}));
-    EXPECT_EQ(changed, (std::vector{Field::page}));
-
-    // A view's observer goes with the view: pages are made anew while the model lives on.
-    int calls = 0;
+TEST_F(DisplaySelectionTest, OnePublishNotifiesOnceWithTheFieldsItChanged) {
+    using Fields = DisplaySelection::Fields;
+    std::vector<Fields> notes;
+    // A view's connection goes with the view: pages are made anew while the model lives on.
     auto* view = new QObject;
-    model.observeAssignments(view, [&](Field) { ++calls; });
-    model.setPage(ConsolePage::display);
+    QObject::connect(&model, &DisplaySelection::changed, view, [&](Fields f) { notes.push_back(f); });
+
+    model.setPage(ConsolePage::display); // the initial value: no news
+    EXPECT_TRUE(notes.empty());
+    model.setPage(ConsolePage::scenes); // outside a publish: at once
+    EXPECT_EQ(notes, (std::vector<Fields>{{Field::page}}));
+
+    notes.clear();
+    model.publish([&] {
+        model.setVolume(0.5);
+        model.setNotice("Saved");
+        model.setVolume(0.4);
+        model.setLogin(false);                          // unchanged
+        model.publish([&] { model.setPreview(true); }); // joins the outer publish
+        EXPECT_TRUE(notes.empty());
+    });
+    EXPECT_EQ(notes, (std::vector<Fields>{{Field::volume, Field::notice, Field::preview}}));
+
+    // The controller rebuilds its panels for every publish; only a different snapshot is news.
+    notes.clear();
+    model.applyIdentities({panel("A", "One")});
+    model.applyIdentities({panel("A", "One")});
+    model.publish([] {});
+    EXPECT_EQ(notes, (std::vector<Fields>{{Field::panels}}));
+
     delete view;
-    model.setPage(ConsolePage::scenes);
-    EXPECT_EQ(calls, 1);
+    model.setPage(ConsolePage::display);
+    EXPECT_EQ(notes.size(), 1u);
 }
 
 TEST_F(DisplaySelectionTest, MenuDesignIsSentOnlyWhenItChanges) {

@@ -1,3 +1,9 @@
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <QtGlobal>
+
 #include "controller/ControllerFixture.h"
 #include "engine/model/Arrangement.h"
 
@@ -5,6 +11,36 @@ using namespace veluna;
 using namespace veluna::test;
 
 namespace {
+
+// The warnings logged while it lives.
+class LoggedWarnings {
+public:
+    LoggedWarnings() {
+        std::lock_guard lock(mutex());
+        list() = {};
+        previous_ =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                std::lock_guard lock(mutex());
+                if (type == QtWarningMsg) list().push_back(text.toStdString());
+            });
+    }
+    ~LoggedWarnings() { qInstallMessageHandler(previous_); }
+    std::vector<std::string> warnings() const {
+        std::lock_guard lock(mutex());
+        return list();
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& list() {
+        static std::vector<std::string> l;
+        return l;
+    }
+    QtMessageHandler previous_;
+};
 
 // The built-in panel (main, at the origin) and the Halvard monitor; the Corvid is unplugged.
 class Arranging : public ControllerFixture {
@@ -68,8 +104,12 @@ TEST_F(Arranging, AnOverlappingPlacementChangesNothingAndSaysSo) {
     EXPECT_FALSE(controller->applyDisplayOrigin({100, 100}, kHalvard, references));
     EXPECT_EQ(frame(kHalvard).origin, (Point{1512, 0}));
     world->failNext(sim::World::Step::complete, platform::kErrorFailure);
+    LoggedWarnings log;
     controller->place(DisplaySide::below, physical(kHalvard), kBuiltinUUID, 0);
     EXPECT_EQ(controller->lastErrors.at(kHalvardUUID), "macOS could not apply this display position.");
+    // The reason reaches the log once, beside the user's text.
+    EXPECT_EQ(log.warnings(),
+              std::vector<std::string>{kHalvardUUID + std::string(": the placement did not stick")});
     EXPECT_EQ(frame(kHalvard).origin, (Point{1512, 0}));
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/console/CheckPattern.h"
 #include "app/console/ConsolePage.h"
 #include "app/console/DisplayWindow.h"
-#include "app/tools/CheckPattern.h"
-#include "app/tools/MenuBarDesign.h"
+#include "app/console/MenuBarDesign.h"
 #include "core/MemoryDefaults.h"
 
 using namespace veluna;

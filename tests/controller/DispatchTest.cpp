@@ -70,7 +70,7 @@ TEST_F(Dispatch, GuardsDropActionsWithoutATrace) {
         controller->perform(act(DisplayAction::Favorite{favorite}), k.display);
         EXPECT_EQ(Store(defaults).favoriteModes(k.display.uuid).contains(favorite), there);
         if (there) Store(defaults).toggleFavoriteMode(favorite, k.display.uuid, false);
-        controller->finishModePreview(false, false, false);
+        controller->finishModePreview({.refreshControls = false, .restoreVirtual = false});
         controller->changingRefresh = false;
         controller->powerChange.reset();
         controller->lastErrors.clear();
@@ -80,7 +80,7 @@ TEST_F(Dispatch, GuardsDropActionsWithoutATrace) {
     ASSERT_TRUE(controller->previewNativeMode(modeWithID(kCorvid, 14), physical(kCorvid), std::nullopt));
     controller->perform(act(DisplayAction::Power{false}), halvard);
     EXPECT_FALSE(controller->powerChange);
-    controller->finishModePreview(false, false, false);
+    controller->finishModePreview({.refreshControls = false, .restoreVirtual = false});
     controller->perform(act(DisplayAction::Power{false}), halvard);
     EXPECT_EQ(controller->powerChange, kHalvardUUID);
 }

@@ -22,6 +22,8 @@ public:
         return controller->previewNativeMode(modeWithID(kHalvard, io), physical(kHalvard), std::nullopt);
     }
     Store store() { return Store(defaults); }
+    // The user's answer on the keep-or-revert bar.
+    void confirm(bool keep) { controller->perform(WorkspaceAction{WorkspaceAction::ConfirmMode{keep}}); }
 };
 
 TEST_F(NativeMode, TheCountdownRunsFifteenSecondsThenRevertsModeAndOrigins) {
@@ -53,7 +55,7 @@ TEST_F(NativeMode, TheCountdownRunsFifteenSecondsThenRevertsModeAndOrigins) {
 TEST_F(NativeMode, KeepRemembersTheModeWhichComesBackAfterReconnection) {
     ASSERT_TRUE(trial(22));
     scheduler.advance(seconds(3));
-    controller->finishModePreview(true, true, true);
+    confirm(true);
     EXPECT_FALSE(controller->modePreview);
     EXPECT_EQ(modeID(kHalvard), 22);
     auto prefs = store().prefs(kHalvardUUID).value();
@@ -86,7 +88,7 @@ TEST_F(NativeMode, KeepOnlyHoldsTheRequestedModeInTime) {
     changeFromOutside([&](auto& displays, auto config) {
         displays.configureDisplayWithDisplayMode(config, kHalvard, modeWithID(kHalvard, 23));
     });
-    controller->finishModePreview(true, true, true);
+    confirm(true);
     EXPECT_EQ(modeID(kHalvard), 20);
     EXPECT_EQ(message(kHalvardUUID),
               "The mode did not take effect. An attempt was made to restore the previous mode.");
@@ -96,7 +98,7 @@ TEST_F(NativeMode, KeepOnlyHoldsTheRequestedModeInTime) {
     controller->lastErrors.clear();
     ASSERT_TRUE(trial(22));
     scheduler.sleepMachine(seconds(15)); // the Mac slept through the deadline: no tick saw it
-    controller->finishModePreview(true, true, true);
+    confirm(true);
     EXPECT_EQ(modeID(kHalvard), 20);
     EXPECT_FALSE(message(kHalvardUUID));
 }
@@ -108,7 +110,7 @@ TEST_F(NativeMode, RefusalsAndFailures) {
     ASSERT_TRUE(trial(22));
     EXPECT_FALSE(trial(23));
     EXPECT_EQ(modeID(kHalvard), 22);
-    controller->finishModePreview(false, true, true);
+    confirm(false);
     EXPECT_EQ(modeID(kHalvard), 20);
 
     auto gone = modeWithID(kHalvard, 22);
@@ -124,7 +126,7 @@ TEST_F(NativeMode, RefusalsAndFailures) {
     // The revert itself fails: the message says where to look.
     ASSERT_TRUE(trial(22));
     world->failNext(sim::World::Step::configure, platform::kErrorIllegalArgument, 2);
-    controller->finishModePreview(false, true, true);
+    confirm(false);
     EXPECT_EQ(message(kHalvardUUID),
               "Could not restore the display mode. Check Displays in System Settings.");
 }
@@ -136,7 +138,7 @@ TEST_F(NativeMode, ARevertPutsOriginsBackOnlyWhileTheLayoutIsTheSame) {
     changeFromOutside(
         [&](auto& displays, auto config) { displays.configureDisplayOrigin(config, kHalvard, 0, 0); });
     ASSERT_TRUE(system.displays->isMain(kHalvard));
-    controller->finishModePreview(false, false, true);
+    controller->finishModePreview({.refreshControls = false});
     EXPECT_EQ(modeID(kHalvard), 20);
     EXPECT_TRUE(system.displays->isMain(kHalvard));
     EXPECT_NE(bounds(kHalvard).x, halvard.x);
@@ -156,7 +158,7 @@ TEST_F(NativeMode, ANativeRateOfTheCurrentSizeGoesOnTrial) {
     controller->changeRefresh(50, physical(kHalvard), std::nullopt);
     ASSERT_TRUE(controller->modePreview);
     EXPECT_EQ(modeID(kHalvard), 21);
-    controller->finishModePreview(false, true, true);
+    confirm(false);
     controller->changeRefresh(75, physical(kHalvard), std::nullopt);
     EXPECT_FALSE(controller->modePreview);
     EXPECT_EQ(message(kHalvardUUID), "The selected refresh rate is no longer available.");
@@ -179,7 +181,7 @@ TEST_F(NativeMode, ANativeModeUnderVirtualVelunaComesBackToItOnRevertAndIsStored
         ASSERT_TRUE(controller->modePreview);
         EXPECT_FALSE(controller->changingRefresh);
         EXPECT_EQ(modeID(kCorvid), 14);
-        controller->finishModePreview(keep, true, true);
+        confirm(keep);
         settle();
         auto prefs = store().prefs(kCorvidUUID).value();
         if (!keep) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ManualScheduler.h"
+#include "core/RepeatingTimer.h"
 #include "core/RunLoop.h"
 
 using namespace veluna;
@@ -28,6 +29,27 @@ TEST(ManualScheduler, RunsTimersInDueOrderAtTheirOwnTime) {
     s.advance(seconds(0.1));
     ASSERT_EQ(log.size(), 5u);
     EXPECT_EQ(log.back(), (std::pair<std::string, double>{"c", 1.0}));
+}
+
+TEST(RepeatingTimer, TicksEveryIntervalUntilCancelledEvenFromItsOwnTick) {
+    ManualScheduler s;
+    std::vector<double> ticks;
+    CancelHandle timer;
+    timer = RepeatingTimer::start(s, seconds(0.25), [&] {
+        ticks.push_back(toSeconds(s.now()));
+        if (ticks.size() == 3) timer->cancel();
+    });
+    s.advance(seconds(0.24));
+    EXPECT_TRUE(ticks.empty());
+    s.advance(seconds(2));
+    EXPECT_EQ(ticks, (std::vector<double>{0.25, 0.5, 0.75}));
+
+    int later = 0;
+    auto other = RepeatingTimer::start(s, seconds(1), [&] { ++later; });
+    s.advance(seconds(1));
+    other->cancel();
+    s.advance(seconds(5));
+    EXPECT_EQ(later, 1);
 }
 
 TEST(ManualScheduler, CancelledTimerNeverRunsAndCancelIsIdempotent) {

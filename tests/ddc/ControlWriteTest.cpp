@@ -6,7 +6,7 @@ namespace {
 
 class ControlWrites : public HardwareFixture {
 public:
-    void ready(const sim::DDCSpec& spec) {
+    void ready(const sim::DDCDescription& spec) {
         world->setDDC(kCorvidUUID, spec);
         start();
         probeAll();
@@ -17,7 +17,7 @@ public:
         controller->writeMonitor(control, value, physical(kCorvid));
         scheduler.runUntilIdle();
     }
-    const sim::DDCSpec spec{
+    const sim::DDCDescription spec{
         {{0x10, 50, 100}, {0x14, 5, 11}, {0x60, 15, 0}, {0x62, 30, 100}, {0x8D, 2, 2}}, {}, {}};
     static constexpr auto kConfirm =
         "Could not confirm the hardware settings. Check DDC/CI and the connection.";
@@ -101,7 +101,7 @@ TEST_F(ControlWrites, AMonitorsServiceIsSearchedForOnceUntilItsDisplaysNextEvent
 }
 
 TEST_F(ControlWrites, NothingForAnUnreportedControlOrARefreshedMonitor) {
-    ready(sim::DDCSpec{{{0x10, 50, 100}, {0x62, 30, 100}}, {}, {}});
+    ready(sim::DDCDescription{{{0x10, 50, 100}, {0x62, 30, 100}}, {}, {}});
     write(MonitorControl::input, 3);
     EXPECT_TRUE(world->i2cTraffic().empty());
     controller->writeMonitor(MonitorControl::volume, 40, physical(kCorvid));

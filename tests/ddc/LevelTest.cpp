@@ -10,8 +10,8 @@ using V = std::vector<std::uint16_t>;
 class Levels : public HardwareFixture {
 public:
     void startAt(std::uint16_t brightness) {
-        world->setDDC(kCorvidUUID,
-                      sim::DDCSpec{{{0x10, brightness, 100}, {0x12, 70, 100}, {0x62, 30, 100}}, {}, {}});
+        world->setDDC(kCorvidUUID, sim::DDCDescription{
+                                       {{0x10, brightness, 100}, {0x12, 70, 100}, {0x62, 30, 100}}, {}, {}});
         start();
         probeAll();
         world->clearI2CTraffic();

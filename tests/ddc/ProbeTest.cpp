@@ -49,7 +49,7 @@ TEST_F(Probe, SilentMonitorIsReadFiveTimesOnTheRetrySchedule) {
 }
 
 TEST_F(Probe, RetriesReadOnlyWhatIsMissing) {
-    world->setDDC(kCorvidUUID, sim::DDCSpec{{{0x10, 50, 100}, {0x12, 70, 100}, {0x8D, 1, 2}}, {}, {}});
+    world->setDDC(kCorvidUUID, sim::DDCDescription{{{0x10, 50, 100}, {0x12, 70, 100}, {0x8D, 1, 2}}, {}, {}});
     start();
     probeAll();
     world->clearI2CTraffic();
@@ -68,7 +68,7 @@ TEST_F(Probe, SystemBrightnessCompletesAMonitorThatSaysNothing) {
 }
 
 TEST_F(Probe, ZeroMaximumBrightnessIsDroppedAndRetried) {
-    world->setDDC(kCorvidUUID, sim::DDCSpec{{{0x10, 50, 0}, {0x62, 1, 100}}, {}, {}});
+    world->setDDC(kCorvidUUID, sim::DDCDescription{{{0x10, 50, 0}, {0x62, 1, 100}}, {}, {}});
     start();
     probeAll();
     EXPECT_FALSE(controller->hardware.snapshot(kCorvidUUID)->values.contains(MonitorControl::brightness));

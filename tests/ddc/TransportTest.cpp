@@ -143,7 +143,7 @@ TEST_F(Transport, UnsupportedCodesAndMonitorsWithoutDDCAnswerNothing) {
     ASSERT_TRUE(halvard); // the port is there, nobody answers on it
     EXPECT_EQ(MonitorHardware::value(MonitorControl::brightness, *halvard, *queue), std::nullopt);
     EXPECT_FALSE(MonitorHardware::set(MonitorControl::brightness, 10, *halvard, *queue));
-    world->setDDC(kCorvidMonitor, sim::DDCSpec{{{0x10, 5, 10}}, {}, {}});
+    world->setDDC(kCorvidMonitor, sim::DDCDescription{{{0x10, 5, 10}}, {}, {}});
     auto corvid = corvidService();
     EXPECT_EQ(MonitorHardware::value(MonitorControl::contrast, *corvid, *queue), std::nullopt);
     EXPECT_EQ(MonitorHardware::value(MonitorControl::brightness, *corvid, *queue), (MonitorValue{5, 10}));

@@ -13,7 +13,7 @@
 
 namespace veluna::test {
 
-using Libraries = std::vector<sim::LibrarySpec>;
+using Libraries = std::vector<sim::LibraryDescription>;
 using Edit = std::function<void(Libraries&)>;
 
 struct Process {
@@ -48,8 +48,9 @@ inline Edit noEdit() {
     return {};
 }
 inline Edit withoutLibrary(std::string_view path) {
-    return
-        [path](Libraries& l) { std::erase_if(l, [&](const sim::LibrarySpec& x) { return x.path == path; }); };
+    return [path](Libraries& l) {
+        std::erase_if(l, [&](const sim::LibraryDescription& x) { return x.path == path; });
+    };
 }
 inline Edit withoutSymbol(std::string name) {
     return [name](Libraries& l) {
@@ -57,7 +58,8 @@ inline Edit withoutSymbol(std::string name) {
             if (x.symbols) std::erase(*x.symbols, name);
     };
 }
-inline void forClass(Libraries& l, const std::string& name, const std::function<void(sim::ClassSpec&)>& f) {
+inline void forClass(Libraries& l, const std::string& name,
+                     const std::function<void(sim::ClassDescription&)>& f) {
     for (auto& x : l)
         if (x.classes)
             for (auto& c : *x.classes)
@@ -66,22 +68,25 @@ inline void forClass(Libraries& l, const std::string& name, const std::function<
 inline Edit withoutClass(std::string name) {
     return [name](Libraries& l) {
         for (auto& x : l)
-            if (x.classes) std::erase_if(*x.classes, [&](const sim::ClassSpec& c) { return c.name == name; });
+            if (x.classes)
+                std::erase_if(*x.classes, [&](const sim::ClassDescription& c) { return c.name == name; });
     };
 }
 inline Edit notFromRoot(std::string name) {
-    return [name](Libraries& l) { forClass(l, name, [](sim::ClassSpec& c) { c.derivesFromRoot = false; }); };
+    return [name](Libraries& l) {
+        forClass(l, name, [](sim::ClassDescription& c) { c.derivesFromRoot = false; });
+    };
 }
 inline Edit withoutMethod(std::string cls, std::string selector) {
     return [cls, selector](Libraries& l) {
-        forClass(l, cls, [&](sim::ClassSpec& c) {
-            std::erase_if(c.methods, [&](const sim::MethodSpec& m) { return m.selector == selector; });
+        forClass(l, cls, [&](sim::ClassDescription& c) {
+            std::erase_if(c.methods, [&](const sim::MethodDescription& m) { return m.selector == selector; });
         });
     };
 }
 inline Edit retyped(std::string cls, std::string selector, std::string types) {
     return [cls, selector, types](Libraries& l) {
-        forClass(l, cls, [&](sim::ClassSpec& c) {
+        forClass(l, cls, [&](sim::ClassDescription& c) {
             for (auto& m : c.methods)
                 if (m.selector == selector) m.types = types;
         });

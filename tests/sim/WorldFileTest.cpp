@@ -32,12 +32,12 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 } // namespace
 
 TEST(WorldFile, BuiltInDefaultWorldHasAPanelAndTwoOneXMonitors) {
-    WorldSpec world = defaultWorld();
+    WorldDescription world = defaultWorld();
     ASSERT_EQ(world.displays.size(), 3u);
     const auto& panel = world.displays[0];
     EXPECT_TRUE(panel.builtin.value_or(false));
     EXPECT_TRUE(std::any_of(panel.modes.begin(), panel.modes.end(),
-                            [](const ModeSpec& m) { return m.pixelWidth == 2 * m.width; }));
+                            [](const ModeDescription& m) { return m.pixelWidth == 2 * m.width; }));
     for (std::size_t i = 1; i < 3; ++i) {
         const auto& monitor = world.displays[i];
         EXPECT_FALSE(monitor.builtin.value_or(false));

@@ -17,6 +17,17 @@
 
 namespace veluna::test {
 
+// Lets every event of the world and the work it causes run, then a second of virtual time.
+inline void settleWorld(sim::World& world, ManualScheduler& scheduler) {
+    for (int i = 0; i < 3; ++i) {
+        world.flushEvents();
+        scheduler.runUntilIdle();
+    }
+    scheduler.advance(seconds(1));
+    world.flushEvents();
+    scheduler.runUntilIdle();
+}
+
 class ApplicationRig {
 public:
     explicit ApplicationRig(std::unique_ptr<sim::World> w = sim::World::builtin())
@@ -42,15 +53,7 @@ public:
         application->launch();
         settle();
     }
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            world->flushEvents();
-            scheduler.runUntilIdle();
-        }
-        scheduler.advance(seconds(1));
-        world->flushEvents();
-        scheduler.runUntilIdle();
-    }
+    void settle() { settleWorld(*world, scheduler); }
 
     // Where the update check looks: a loopback port that nothing serves, so no test reaches out.
     static constexpr const char* kWebsite = "https://127.0.0.1:9/";

@@ -5,9 +5,9 @@
 #include <optional>
 #include <variant>
 
+#include "app/console/CheckPattern.h"
+#include "app/console/PreviewStyle.h"
 #include "app/hardware/MonitorControl.h"
-#include "app/tools/CheckPattern.h"
-#include "app/tools/PreviewStyle.h"
 #include "engine/model/DisplaySide.h"
 #include "engine/model/FavoriteMode.h"
 #include "engine/model/Rung.h"

@@ -21,24 +21,34 @@ DisplaySelection::DisplaySelection(Defaults& defaults, ActionOutlet action, Work
     : defaults_(defaults), identities_(defaults), menuDesign_(MenuBarDesign::load(defaults)),
       scenes_(SceneLibrary(defaults).load()), action_(std::move(action)), workspace_(std::move(workspace)) {}
 
-void DisplaySelection::run(std::vector<Subscription>& entries, Field field) {
-    std::erase_if(entries, [](const Subscription& e) { return e.gone(); });
-    // A copy, so that an observer may add observers or assign fields while it runs.
-    auto copy = entries;
-    for (auto& entry : copy)
-        if (!entry.gone()) entry.observer(field);
+void DisplaySelection::publish(const std::function<void()>& apply) {
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    };
+    {
+        Depth depth(publishing_);
+        apply();
+    }
+    if (publishing_ == 0 && !pending_.empty()) emit changed(std::exchange(pending_, {}));
 }
 
-void DisplaySelection::notify(Field field, bool changed) {
-    run(assigned_, field);
-    if (changed) run(changed_, field);
+void DisplaySelection::notifyAll() {
+    pending_ = Fields::all();
+    if (publishing_ == 0) emit changed(std::exchange(pending_, {}));
+}
+
+void DisplaySelection::touched(Field field) {
+    pending_.insert(field);
+    if (publishing_ == 0) emit changed(std::exchange(pending_, {}));
 }
 
 void DisplaySelection::setMenuDesign(MenuBarDesign design) {
-    bool changed = !(design == menuDesign_);
+    if (design == menuDesign_) return;
     menuDesign_ = design;
-    notify(Field::menuDesign, changed);
-    if (changed) workspace_(WorkspaceAction{WorkspaceAction::MenuDesign{design}});
+    touched(Field::menuDesign);
+    workspace_(WorkspaceAction{WorkspaceAction::MenuDesign{design}});
 }
 
 void DisplaySelection::applyIdentities(std::vector<DisplayWindow::Panel> panels) {
@@ -51,10 +61,14 @@ void DisplaySelection::applyIdentities(std::vector<DisplayWindow::Panel> panels)
         auto found = resolved.find(panel.display.uuid);
         panel.identity = found != resolved.end() ? found->second : DisplayIdentity{};
     }
-    // A snapshot is rebuilt from scratch each time: every publish counts as a change.
-    panels_ = std::move(panels);
-    notify(Field::panels, true);
-    if (editingDisplay_ && !resolved.contains(editingDisplay_->id)) setEditingDisplay(std::nullopt);
+    publish([&] {
+        // The controller rebuilds its snapshot from scratch: only a different one is news.
+        if (panels != panels_) {
+            panels_ = std::move(panels);
+            touched(Field::panels);
+        }
+        if (editingDisplay_ && !resolved.contains(editingDisplay_->id)) setEditingDisplay(std::nullopt);
+    });
 }
 
 std::optional<DisplayWindow::Panel> DisplaySelection::selected() const {
@@ -72,17 +86,21 @@ void DisplaySelection::edit(const DisplayWindow::Panel& panel) {
     if (editorBlocked()) return;
     // The panel may be one of `panels_`, which the outlet below can replace.
     std::string uuid = panel.display.uuid;
-    setPalette(false);
-    setSelectedID(uuid);
-    workspace_(WorkspaceAction{WorkspaceAction::Show{}});
-    setEditingDisplay(EditingDisplay{uuid});
+    publish([&] {
+        setPalette(false);
+        setSelectedID(uuid);
+        workspace_(WorkspaceAction{WorkspaceAction::Show{}});
+        setEditingDisplay(EditingDisplay{uuid});
+    });
 }
 
 void DisplaySelection::openMenuEditor() {
     if (editorBlocked()) return;
-    setPalette(false);
-    workspace_(WorkspaceAction{WorkspaceAction::Show{}});
-    setEditingMenu(true);
+    publish([&] {
+        setPalette(false);
+        workspace_(WorkspaceAction{WorkspaceAction::Show{}});
+        setEditingMenu(true);
+    });
 }
 
 std::string DisplaySelection::referenceName(const DisplayWindow::Reference& reference) const {
@@ -134,9 +152,13 @@ void DisplaySelection::storeScenes(std::vector<LightScene> scenes) {
         setSceneError(L("保存失败，请检查场景名称和亮度。"));
         return;
     }
-    scenes_ = std::move(scenes);
-    notify(Field::scenes, true);
-    setSceneError(std::nullopt);
+    publish([&] {
+        if (scenes != scenes_) {
+            scenes_ = std::move(scenes);
+            touched(Field::scenes);
+        }
+        setSceneError(std::nullopt);
+    });
 }
 
 bool DisplaySelection::canApply(const LightScene& scene) const {
@@ -162,11 +184,13 @@ void DisplaySelection::applyScene(LightScene scene, bool undo) {
         if (!found) return refuse();
         levels.emplace_back(found->display, target.level);
     }
-    setSceneError(std::nullopt);
-    if (undo)
-        setPreviousScene(std::nullopt);
-    else
-        setPreviousScene(LightScene{QUuid::createUuid(), L("上次亮度"), *previous});
+    publish([&] {
+        setSceneError(std::nullopt);
+        if (undo)
+            setPreviousScene(std::nullopt);
+        else
+            setPreviousScene(LightScene{QUuid::createUuid(), L("上次亮度"), *previous});
+    });
     for (const auto& [display, level] : levels)
         action_(display, DisplayAction{DisplayAction::Level{LevelKind::brightness, level, true}});
 }

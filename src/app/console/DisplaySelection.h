@@ -4,28 +4,31 @@
 // and send every request back through the two outlets. It acts directly only on what is the
 // console's own: display identities, lighting scenes and the menu-bar design.
 //
-// Views observe it two ways: `observeAssignments` runs on every assignment of a published field,
-// also when the value is unchanged (what a view that re-reads on every publish needs), and
-// `observeChanges` only when the value really changed. Main thread only.
+// Views observe it through `changed`, connected with the view as the context object so that the
+// connection goes with the view: one signal per publish, after every field of it was applied,
+// carrying the fields whose value changed. An assignment of an equal value notifies nobody.
+// Main thread only.
 //
 // The outlets run synchronously and may publish new panels before they return: never hold a
 // reference into `panels()` across an outlet call.
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <QPointer>
+#include <QObject>
 
 #include "app/console/ConsolePage.h"
 #include "app/console/DisplayAction.h"
 #include "app/console/DisplayWindow.h"
+#include "app/console/MenuBarDesign.h"
 #include "app/console/WorkspaceAction.h"
 #include "app/console/WorkspaceMenuEntry.h"
 #include "app/hardware/SystemColor.h"
-#include "app/tools/MenuBarDesign.h"
 #include "engine/model/DisplayIdentity.h"
 #include "engine/model/LightScene.h"
 
@@ -47,7 +50,9 @@ struct ArrangementTile {
 // one, else the display's own name.
 std::string displayTitle(const DisplayWindow::Panel& panel);
 
-class DisplaySelection {
+class DisplaySelection : public QObject {
+    Q_OBJECT
+
 public:
     struct EditingDisplay {
         std::string id; // display UUID; also the sheet's identity
@@ -76,6 +81,35 @@ public:
         colors
     };
 
+    // A set of fields: what one publish changed, or what a view reads.
+    class Fields {
+    public:
+        constexpr Fields() = default;
+        constexpr Fields(std::initializer_list<Field> fields) {
+            for (Field field : fields)
+                insert(field);
+        }
+        static constexpr Fields all() {
+            Fields fields;
+            fields.bits_ = (std::uint32_t(1) << (unsigned(Field::colors) + 1)) - 1;
+            return fields;
+        }
+        constexpr void insert(Field field) { bits_ |= bit(field); }
+        constexpr bool contains(Field field) const { return (bits_ & bit(field)) != 0; }
+        constexpr bool intersects(Fields other) const { return (bits_ & other.bits_) != 0; }
+        constexpr bool empty() const { return bits_ == 0; }
+        constexpr Fields without(Fields other) const {
+            Fields fields;
+            fields.bits_ = bits_ & ~other.bits_;
+            return fields;
+        }
+        bool operator==(const Fields&) const = default;
+
+    private:
+        static constexpr std::uint32_t bit(Field field) { return std::uint32_t(1) << unsigned(field); }
+        std::uint32_t bits_ = 0;
+    };
+
     using ActionOutlet = std::function<void(const PhysicalDisplay&, const DisplayAction&)>;
     using WorkspaceOutlet = std::function<void(const WorkspaceAction&)>;
     using Observer = std::function<void(Field)>;
@@ -87,13 +121,12 @@ public:
     DisplaySelection(const DisplaySelection&) = delete;
     DisplaySelection& operator=(const DisplaySelection&) = delete;
 
-    // Observers live as long as the model; each returns nothing and may assign fields itself.
-    void observeAssignments(Observer observer) { assigned_.push_back({std::move(observer), {}, false}); }
-    void observeChanges(Observer observer) { changed_.push_back({std::move(observer), {}, false}); }
-    // For a view that may go before the model: the observer is dropped once `owner` is gone.
-    void observeAssignments(QObject* owner, Observer observer) {
-        assigned_.push_back({std::move(observer), owner, true});
-    }
+    // Runs `apply` and then notifies once, with every field it changed; a publish inside another
+    // joins the outer one.
+    void publish(const std::function<void()>& apply);
+    // Notifies as if every field had changed, for what every view draws from outside the model
+    // too: the interface language.
+    void notifyAll();
 
 #define VELUNA_PUBLISHED(Type, name, Name)                                                                   \
 public:                                                                                                      \
@@ -202,11 +235,12 @@ public:
 
 private:
     template <class T> void assign(Field field, T& slot, T value) {
-        bool changed = !(slot == value);
+        if (slot == value) return;
         slot = std::move(value);
-        notify(field, changed);
+        touched(field);
     }
-    void notify(Field field, bool changed);
+    // Notes a changed field; outside a publish it is announced at once.
+    void touched(Field field);
     bool editorBlocked() const;
 
     Defaults& defaults_;
@@ -216,16 +250,14 @@ private:
     std::vector<DisplayWindow::Panel> panels_;
     ActionOutlet action_;
     WorkspaceOutlet workspace_;
-    struct Subscription {
-        Observer observer;
-        QPointer<QObject> owner;
-        bool owned;
-        bool gone() const { return owned && !owner; }
-    };
-    static void run(std::vector<Subscription>& entries, Field field);
-    std::vector<Subscription> assigned_, changed_;
+    int publishing_ = 0; // depth of nested publishes
+    Fields pending_;     // changed by the publish that is running
     WebsiteUpdates* updates_ = nullptr;
     Marker marker_;
+
+signals:
+    // Once per publish that changed anything, with the fields it changed.
+    void changed(veluna::DisplaySelection::Fields fields);
 };
 
 } // namespace veluna

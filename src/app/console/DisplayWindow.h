@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/console/ModeChoice.h"
 #include "app/hardware/MonitorControl.h"
-#include "app/pages/ModeChoice.h"
 #include "engine/model/DisplayIdentity.h"
 #include "engine/model/FavoriteMode.h"
 #include "engine/model/Geometry.h"
@@ -74,11 +74,13 @@ public:
         std::optional<std::string> message;
         DisplayIdentity identity;
 
+        bool operator==(const Panel&) const = default;
+
         // The screen that shows this display: the one numbered `mirrorSource` when it mirrors
         // another, else its own; none for a panel that is not connected. Read afresh each time.
         std::optional<platform::Screen> screen(const platform::Screens& screens) const;
 
-        // ---- The mode list and the texts of this display (pages/ModeChoice.cpp) ----
+        // ---- The mode list and the texts of this display (ModeChoice.cpp) ----
         // The current mode as a choice; none without a current mode.
         std::optional<ModeChoice> currentMode() const;
         // The choice has the current mode's identity and a rate within 0.025 Hz of it.

@@ -3,8 +3,8 @@
 
 #include <variant>
 
+#include "app/console/MenuBarDesign.h"
 #include "app/hardware/SystemColor.h"
-#include "app/tools/MenuBarDesign.h"
 #include "engine/model/Rung.h"
 
 namespace veluna {

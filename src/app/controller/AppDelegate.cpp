@@ -197,7 +197,7 @@ void AppDelegate::applicationWillTerminate() {
     hardware.clear();
     if (wake_ && services_.workspace) services_.workspace->removeObserver(*wake_);
     wake_.reset();
-    finishModePreview(false, false, false);
+    finishModePreview({.refreshControls = false, .restoreVirtual = false});
     services_.preview.finish(std::nullopt);
     for (const auto& [uuid, entry] : disconnected)
         DisplayPower::setEnabled(system(), true, uuid, entry.hardwareID);
@@ -215,6 +215,11 @@ void AppDelegate::applicationWillTerminate() {
 std::string AppDelegate::message(const std::string& uuid) const {
     auto it = lastErrors.find(uuid);
     return it == lastErrors.end() ? std::string{} : it->second;
+}
+
+void AppDelegate::fail(const std::string& uuid, std::string_view reason, std::string text) {
+    if (!reason.empty()) qCWarning(lcDisplay, "%s: %.*s", uuid.c_str(), int(reason.size()), reason.data());
+    lastErrors[uuid] = std::move(text);
 }
 
 DisplayID AppDelegate::carrier(DisplayID id) const {

@@ -17,13 +17,13 @@
 
 #include "app/console/DisplayAction.h"
 #include "app/console/DisplayWindow.h"
+#include "app/console/MenuBarDesign.h"
 #include "app/console/WorkspaceAction.h"
 #include "app/controller/ControllerParts.h"
 #include "app/controller/DisplayPower.h"
 #include "app/controller/LoginItem.h"
 #include "app/hardware/HardwareState.h"
 #include "app/hardware/LevelIndicator.h"
-#include "app/tools/MenuBarDesign.h"
 #include "core/NotificationCenter.h"
 #include "engine/model/AppLanguage.h"
 #include "engine/model/DisplaySide.h"
@@ -171,7 +171,14 @@ public:
     bool previewNativeMode(const platform::DisplayMode& mode, const PhysicalDisplay& d,
                            std::optional<VirtualModeRestore> previousVirtualMode);
     void updateModeConfirmation();
-    void finishModePreview(bool keep, bool refreshControls, bool restoreVirtual);
+    // How a mode on trial ends: the defaults are a revert that brings virtual Veluna back and runs
+    // a pass.
+    struct TrialEnd {
+        bool keep = false;           // the user chose Keep (honoured only in time and in effect)
+        bool refreshControls = true; // a pass follows
+        bool restoreVirtual = true;  // the virtual Veluna the trial turned off comes back on a revert
+    };
+    void finishModePreview(TrialEnd end);
     void changeRefresh(double rate, const PhysicalDisplay& d, std::optional<Rung> rung);
     void restoreNativeModeIfNeeded(const PhysicalDisplay& d);
     // The desktop-usable modes, the current one first among equals, one per signature, largest first.
@@ -298,9 +305,14 @@ private:
     // Dials the display system on the connection's queue.
     void tryReconnect();
     DisplayID carrier(DisplayID id) const;
+    // Panels, selection, application-wide state and confirmation into the console.
+    void publishPanels(ConsoleWindow& console, const std::vector<DisplayWindow::Panel>& panels);
     bool isActiveDisplay(DisplayID id) const;
     bool sameConnectedDisplay(const PhysicalDisplay& d) const;
     std::string message(const std::string& uuid) const;
+    // A failure for one display: its reason reaches the log here, once (empty: it was logged where
+    // it happened), and the user's text becomes the display's message.
+    void fail(const std::string& uuid, std::string_view reason, std::string text);
     // Applies origins in one configuration completed for the session.
     bool setOrigins(const std::map<DisplayID, Point>& origins);
     bool keepsAnotherDesktop(const std::string& uuid, std::optional<DisplayID> carrierID);

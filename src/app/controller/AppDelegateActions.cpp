@@ -81,7 +81,8 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
                 auto screen =
                     std::ranges::find_if(screens, [&](const auto& s) { return s.screenNumber == shown; });
                 if (mirrorSource != platform::kNullDisplay || screen == screens.end()) {
-                    lastErrors[d.uuid] = L("屏幕已变化，请刷新后重试。");
+                    fail(d.uuid, "the display has no screen of its own to act on",
+                         L("屏幕已变化，请刷新后重试。"));
                     return true;
                 }
                 if (auto* window = checkWindow())
@@ -126,7 +127,8 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
                 if (displays.isInMirrorSet(d.id)) return false;
                 nativePanelSnapshot.reset();
                 if (!services_.displayPanel || !services_.displayPanel->setRotation(d.id, a.degrees))
-                    lastErrors[d.uuid] = L("当前显示模式无法旋转，可在系统设置中查看。");
+                    fail(d.uuid, "the display panel did not rotate",
+                         L("当前显示模式无法旋转，可在系统设置中查看。"));
                 return true;
             },
             [&](const DisplayAction::Hdr& a) {
@@ -136,7 +138,8 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
                                                       : std::map<DisplayID, NativePanelDetails>{};
                 auto it = details.find(d.id);
                 if (it == details.end() || !it->second.hdr || !services_.displayPanel->setHDR(d.id, a.on))
-                    lastErrors[d.uuid] = L("当前显示模式无法切换 HDR，可在系统设置中查看。");
+                    fail(d.uuid, "the display panel did not switch HDR",
+                         L("当前显示模式无法切换 HDR，可在系统设置中查看。"));
                 return true;
             },
             [&](const DisplayAction::ToggleVeluna&) {
@@ -146,7 +149,8 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
             [&](const DisplayAction::Main&) {
                 if (mirrorSource != platform::kNullDisplay) return false;
                 if (!makeMain(shown)) {
-                    lastErrors[d.uuid] = L("无法设为主显示屏。");
+                    fail(d.uuid, "the configuration making it the main display did not complete",
+                         L("无法设为主显示屏。"));
                     return true;
                 }
                 if (auto layout = currentRememberedLayout())
@@ -184,7 +188,8 @@ bool AppDelegate::mirror(const PhysicalDisplay& d, DisplayID master, bool hasSes
         return false;
     const auto own = hidpi->virtualIDs();
     if (own.contains(master) || own.contains(displays.mirrorsDisplay(shown))) {
-        lastErrors[d.uuid] = L("请先关闭目标屏的虚拟 Veluna，再使用系统镜像。");
+        fail(d.uuid, "mirroring refused: a virtual display takes part",
+             L("请先关闭目标屏的虚拟 Veluna，再使用系统镜像。"));
         return true;
     }
     bool ok = false;
@@ -196,7 +201,7 @@ bool AppDelegate::mirror(const PhysicalDisplay& d, DisplayID master, bool hasSes
                  platform::kErrorSuccess;
     }
     if (!ok) {
-        lastErrors[d.uuid] = L("macOS 未能切换镜像。");
+        fail(d.uuid, "the mirroring configuration did not complete", L("macOS 未能切换镜像。"));
         return true;
     }
     if (master != platform::kNullDisplay) {
@@ -235,7 +240,8 @@ void AppDelegate::applyProfile(const std::optional<std::filesystem::path>& file,
         // A profile comes from outside: it is size-capped and checked before it is registered.
         auto bytes = readCapped(*file);
         if (!bytes || !ICC::isRGBProfile(*bytes)) {
-            lastErrors[d.uuid] = L("请选择有效的 RGB ICC 描述文件。");
+            fail(d.uuid, "the chosen file is unreadable or not an RGB ICC profile",
+                 L("请选择有效的 RGB ICC 描述文件。"));
             return;
         }
     }
@@ -243,7 +249,9 @@ void AppDelegate::applyProfile(const std::optional<std::filesystem::path>& file,
     if (file) path = file->string();
     const bool ok = hidpi->sessions().contains(d.id) ? hidpi->setColorProfile(path, d.id)
                                                      : DisplayColorProfile::set(system(), path, target);
-    if (!ok) lastErrors[d.uuid] = L("macOS 未能应用颜色描述文件，可在系统设置中重试。");
+    if (!ok)
+        fail(d.uuid, "the colour profile was not registered",
+             L("macOS 未能应用颜色描述文件，可在系统设置中重试。"));
 }
 
 void AppDelegate::startPreview(const PhysicalDisplay& d, DisplayID source, PreviewStyle style) {
@@ -290,7 +298,7 @@ void AppDelegate::perform(const WorkspaceAction& action) {
                 return true;
             },
             [&](const WorkspaceAction::ConfirmMode& a) {
-                finishModePreview(a.keep, true, true);
+                finishModePreview({.keep = a.keep});
                 return false;
             },
             [&](const WorkspaceAction::SetSystemColor& a) {

@@ -182,7 +182,7 @@ void AppDelegate::place(DisplaySide side, const PhysicalDisplay& d, const std::s
                         std::optional<std::int64_t> offset) {
     if (!layoutSettled() || changingRefresh) return;
     if (!applyPlacement(side, d, reference, offset)) {
-        lastErrors[d.uuid] = L("macOS 未能应用这个屏幕位置。");
+        fail(d.uuid, "the placement did not stick", L("macOS 未能应用这个屏幕位置。"));
         return;
     }
     auto prefs = store.prefs(d.uuid).value_or(DisplayPrefs(false));

@@ -64,7 +64,7 @@ void AppDelegate::reconnected(bool ready) {
         virtualDisplays.abandon();
     }
     // The system undid this application's trial when its connection ended.
-    finishModePreview(false, false, true);
+    finishModePreview({.refreshControls = false});
     // Events were missed meanwhile: every display counts as connected anew.
     const auto connected = connectedModeDisplays;
     for (const auto& [id, uuid] : connected)

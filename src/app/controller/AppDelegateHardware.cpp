@@ -163,7 +163,7 @@ void AppDelegate::setLevel(LevelKind kind, double value, bool final, const Physi
     if (kind == LevelKind::brightness && MonitorHardware::displayServicesBrightness(system(), d.id)) {
         auto* brightness = system().brightness;
         if (!brightness || brightness->setBrightness(d.id, static_cast<float>(value)) != 0) {
-            lastErrors[d.uuid] = L("无法调节硬件亮度。");
+            fail(d.uuid, "the system refused the panel brightness", L("无法调节硬件亮度。"));
             return; // nothing was set: the indicator does not say otherwise
         }
         showIndicator();
@@ -274,7 +274,8 @@ void AppDelegate::levelWritten(const LevelKey& key, const LevelRequest& request,
             return;
         }
     }
-    lastErrors[key.uuid] = L("未能确认显示器已应用%@设置。", L(nameKey(key.kind)));
+    fail(key.uuid, "the monitor did not confirm the level",
+         L("未能确认显示器已应用%@设置。", L(nameKey(key.kind))));
     if (const auto* now = hardware.snapshot(key.uuid); hud && now)
         if (auto value = now->values.find(control); value != now->values.end())
             hud->confirm(key.kind, ratio(value->second), key.uuid);
@@ -317,14 +318,16 @@ void AppDelegate::monitorWritten(MonitorControl control, std::uint16_t value, co
     const auto* stored = hardware.snapshot(d.uuid);
     if (!stored || stored->ticket != ticket) return;
     if (!connected) {
-        lastErrors[d.uuid] = L("无法连接显示器，请刷新后重试。");
+        fail(d.uuid, "the monitor could not be reached for a control write",
+             L("无法连接显示器，请刷新后重试。"));
         updateControls();
         return;
     }
     if (Displays::uuidString(system(), d.id) != d.uuid) return;
     if (readback) hardware.setValue(d.uuid, control, *readback);
     if (!ok || (control != MonitorControl::input && (!readback || readback->current != value)))
-        lastErrors[d.uuid] = L("未能确认显示器已应用硬件设置。请检查 DDC/CI 与连接方式。");
+        fail(d.uuid, "the monitor did not confirm the control write",
+             L("未能确认显示器已应用硬件设置。请检查 DDC/CI 与连接方式。"));
     updateControls();
 }
 

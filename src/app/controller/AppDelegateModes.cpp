@@ -6,6 +6,7 @@
 
 #include "app/controller/AppDelegate.h"
 #include "core/Log.h"
+#include "core/RepeatingTimer.h"
 #include "engine/model/AppLanguage.h"
 #include "engine/model/Displays.h"
 #include "engine/model/ModeSelection.h"
@@ -16,37 +17,6 @@ namespace {
 
 constexpr Duration kNativeModeDelay = seconds(0.5);
 constexpr Duration kRefreshDelay = seconds(0.3);
-
-// A repeating tick on the main queue: each tick arms the next, and cancelling stops the chain.
-class RepeatingTimer final : public Cancellable, public std::enable_shared_from_this<RepeatingTimer> {
-public:
-    RepeatingTimer(Scheduler& scheduler, Duration interval, Task tick)
-        : scheduler_(scheduler), interval_(interval), tick_(std::move(tick)) {}
-    static CancelHandle start(Scheduler& scheduler, Duration interval, Task tick) {
-        auto timer = std::make_shared<RepeatingTimer>(scheduler, interval, std::move(tick));
-        timer->arm();
-        return timer;
-    }
-    void cancel() override {
-        cancelled_ = true;
-        if (next_) next_->cancel();
-    }
-
-private:
-    void arm() {
-        next_ = scheduler_.after(interval_, [weak = weak_from_this()] {
-            auto self = weak.lock();
-            if (!self || self->cancelled_) return;
-            self->arm(); // before the tick, which may cancel the timer
-            self->tick_();
-        });
-    }
-    Scheduler& scheduler_;
-    Duration interval_;
-    Task tick_;
-    CancelHandle next_;
-    bool cancelled_ = false;
-};
 
 } // namespace
 
@@ -79,8 +49,8 @@ void AppDelegate::selectNativeMode(const platform::DisplayMode& mode, const Phys
                                                          [weak = self.weak_from_this(), uuid](bool) {
                                                              auto again = weak.lock();
                                                              if (!again || again->terminating) return;
-                                                             again->lastErrors[uuid] =
-                                                                 L("无法切换到所选原生模式。");
+                                                             again->fail(uuid, "",
+                                                                         L("无法切换到所选原生模式。"));
                                                              again->updateControls();
                                                          });
                                   }
@@ -108,7 +78,7 @@ bool AppDelegate::previewNativeMode(const platform::DisplayMode& mode, const Phy
                 break;
             }
         if (!target) {
-            lastErrors[d.uuid] = L("所选显示模式已不可用。");
+            fail(d.uuid, "the chosen mode is no longer offered", L("所选显示模式已不可用。"));
             return false;
         }
     }
@@ -117,11 +87,12 @@ bool AppDelegate::previewNativeMode(const platform::DisplayMode& mode, const Phy
     const bool wasMain = displays.isMain(d.id);
     auto outputColor = DisplayOutputColor::current(system(), d.id);
     if (target && !DisplayOutputColor::setMode(system(), *target, d.id, d.id)) {
-        lastErrors[d.uuid] = L("macOS 未能应用所选显示模式。");
+        fail(d.uuid, "the mode configuration did not complete", L("macOS 未能应用所选显示模式。"));
         return false;
     }
     if (DisplayOutputColor::preferFullRangeRGB(system(), d.id) == DisplayOutputColor::Result::systemDefault)
-        lastErrors[d.uuid] = L("当前连接未能应用全范围 RGB，使用 macOS 输出格式。");
+        fail(d.uuid, "full-range RGB was not applied; the system's output format stays",
+             L("当前连接未能应用全范围 RGB，使用 macOS 输出格式。"));
 
     modePreview = ModePreview{
         .display = d,
@@ -147,7 +118,7 @@ void AppDelegate::updateModeConfirmation() {
     }
     const auto remaining = modePreview->deadline - services_.scheduler.continuousNow();
     if (remaining <= Duration::zero()) {
-        finishModePreview(false, true, true);
+        finishModePreview({}); // the time ran out: a revert
         return;
     }
     const auto second = std::chrono::duration_cast<Duration>(std::chrono::seconds(1));
@@ -193,7 +164,8 @@ bool AppDelegate::revertModePreview(const ModePreview& preview) {
            platform::kErrorSuccess;
 }
 
-void AppDelegate::finishModePreview(bool keep, bool refreshControls, bool restoreVirtual) {
+void AppDelegate::finishModePreview(TrialEnd end) {
+    const bool keep = end.keep;
     if (!modePreview) return;
     auto preview = std::move(*modePreview);
     modePreview.reset();
@@ -213,16 +185,18 @@ void AppDelegate::finishModePreview(bool keep, bool refreshControls, bool restor
             if (revertModePreview(preview)) {
                 DisplayOutputColor::restore(system(), preview.originalOutputColor, d.id);
             } else {
-                qCWarning(lcDisplay, "could not revert the mode preview on %u", d.id);
-                lastErrors[d.uuid] = L("无法恢复显示模式，请在 macOS 显示器设置中检查。");
+                fail(d.uuid, "the mode on trial could not be reverted",
+                     L("无法恢复显示模式，请在 macOS 显示器设置中检查。"));
             }
-            if (restoreVirtual && preview.previousVirtualMode)
+            if (end.restoreVirtual && preview.previousVirtualMode)
                 enableDisplay(d, preview.previousVirtualMode->rung, preview.previousVirtualMode->refresh,
                               false, nullptr);
-            if (keep && inTime()) lastErrors[d.uuid] = L("所选模式未生效，已尝试恢复之前的显示模式。");
+            if (keep && inTime())
+                fail(d.uuid, "the kept mode was not in effect and was reverted",
+                     L("所选模式未生效，已尝试恢复之前的显示模式。"));
         }
     }
-    if (refreshControls) reconcile();
+    if (end.refreshControls) reconcile();
 }
 
 void AppDelegate::changeRefresh(double rate, const PhysicalDisplay& d, std::optional<Rung> rung) {
@@ -256,15 +230,17 @@ void AppDelegate::changeRefresh(double rate, const PhysicalDisplay& d, std::opti
                             self->changingRefresh = false;
                             return;
                         }
-                        self->enableDisplay(monitor, old.currentRung, old.refreshRate, false,
-                                            [weak, uuid = monitor.uuid](bool) {
-                                                auto again = weak.lock();
-                                                if (!again || again->terminating) return;
-                                                again->changingRefresh = false;
-                                                again->lastErrors[uuid] =
-                                                    L("所选刷新率不可用，已尝试恢复之前的模式。");
-                                                again->updateControls();
-                                            });
+                        self->enableDisplay(
+                            monitor, old.currentRung, old.refreshRate, false,
+                            [weak, uuid = monitor.uuid](bool) {
+                                auto again = weak.lock();
+                                if (!again || again->terminating) return;
+                                again->changingRefresh = false;
+                                again->fail(uuid,
+                                            "the refresh rate did not take; virtual Veluna was brought back",
+                                            L("所选刷新率不可用，已尝试恢复之前的模式。"));
+                                again->updateControls();
+                            });
                     });
             }));
         return;
@@ -276,7 +252,7 @@ void AppDelegate::changeRefresh(double rate, const PhysicalDisplay& d, std::opti
             previewNativeMode(modes.refs[static_cast<std::size_t>(info.index)], d, std::nullopt);
             return;
         }
-    lastErrors[d.uuid] = L("所选刷新率已不可用。");
+    fail(d.uuid, "the chosen refresh rate is no longer offered", L("所选刷新率已不可用。"));
 }
 
 void AppDelegate::restoreNativeModeIfNeeded(const PhysicalDisplay& d) {
@@ -312,7 +288,8 @@ void AppDelegate::restoreNativeModeIfNeeded(const PhysicalDisplay& d) {
     if (nativeModeRetries.allows(d.uuid))
         scheduleReconcile();
     else
-        lastErrors[d.uuid] = L("当前连接暂时无法恢复上次的显示模式，已保留原设置供下次重连。");
+        fail(d.uuid, "the remembered mode could not be restored within its retries",
+             L("当前连接暂时无法恢复上次的显示模式，已保留原设置供下次重连。"));
 }
 
 std::vector<platform::DisplayMode>

@@ -166,7 +166,15 @@ void AppDelegate::updateControls() {
         panels.push_back(std::move(p));
     }
 
-    // Publish: the status item sees the identities (a nickname shows there too).
+    // Publish, as one notification: the status item sees the identities (a nickname shows there too).
+    console.publishTogether([&] {
+        publishPanels(console, panels);
+        reading.reset(); // the mode confirmation may revert a mode
+        updateModeConfirmation();
+    });
+}
+
+void AppDelegate::publishPanels(ConsoleWindow& console, const std::vector<DisplayWindow::Panel>& panels) {
     console.setPanels(panels);
     services_.statusMenu.updateStatusItem(panels);
     if (std::ranges::none_of(panels, [&](const auto& p) { return p.display.uuid == console.selectedID(); })) {
@@ -178,8 +186,6 @@ void AppDelegate::updateControls() {
         console.setSelectedID(first == panels.end() ? std::string{} : first->display.uuid);
     }
     console.publish(consoleState(notice));
-    reading.reset(); // the mode confirmation may revert a mode
-    updateModeConfirmation();
 }
 
 ConsoleWindow::State AppDelegate::consoleState(std::optional<std::string> shownNotice) {

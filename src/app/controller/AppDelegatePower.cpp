@@ -38,7 +38,8 @@ void AppDelegate::setDisplayEnabled(bool on, const std::string& uuid, bool recov
         const auto hardwareID = found->hardware;
         if (DisplayPower::uniqueDisplay(hardwareID, known) != id) return;
         if (!keepsAnotherDesktop(uuid, carrier(*id))) {
-            lastErrors[uuid] = L("请保留至少一块可用的实体屏幕。");
+            fail(uuid, "power change refused: no other desktop would be left",
+                 L("请保留至少一块可用的实体屏幕。"));
             updateControls();
             return;
         }
@@ -87,8 +88,9 @@ void AppDelegate::applyPower(bool on, const std::string& uuid, int remaining, bo
                 self.reconcile();
                 return;
             }
-            self.lastErrors[uuid] = on ? L("macOS 未能重新连接这块屏幕。请开合屏幕上盖或重新插拔外屏线缆。")
-                                       : L("macOS 未能关闭这块屏幕。");
+            self.fail(uuid, "the power change did not complete",
+                      on ? L("macOS 未能重新连接这块屏幕。请开合屏幕上盖或重新插拔外屏线缆。")
+                         : L("macOS 未能关闭这块屏幕。"));
             if (recovering)
                 self.updateControls();
             else

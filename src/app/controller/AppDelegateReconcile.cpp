@@ -24,7 +24,7 @@ void AppDelegate::reconcile() {
             updateControls();
             return;
         }
-        finishModePreview(false, false, true);
+        finishModePreview({.refreshControls = false});
     }
     services_.preview.updateDestination();
     virtualDisplays.removeOffline();
@@ -138,7 +138,8 @@ void AppDelegate::reconcile() {
                 DisplayOutputColor::Result::systemDefault &&
             appliedNativeModes.contains(d.id) && appliedNativeModes.at(d.id) == d.uuid &&
             !lastErrors.contains(d.uuid))
-            lastErrors[d.uuid] = L("当前连接未能应用全范围 RGB，使用 macOS 输出格式。");
+            fail(d.uuid, "full-range RGB was not applied; the system's output format stays",
+                 L("当前连接未能应用全范围 RGB，使用 macOS 输出格式。"));
     }
     std::vector<DisplayID> sessionIDs;
     for (const auto& [id, s] : hidpi->sessions())

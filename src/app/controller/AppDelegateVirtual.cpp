@@ -35,7 +35,8 @@ void AppDelegate::enableDisplay(const PhysicalDisplay& d, std::optional<Rung> ru
     if (!sameConnectedDisplay(d)) return done(false);
     if (auto details = nativePanelDetails(d.id); details && details->hdr == true) {
         enableRetries.recordFailure(d.uuid);
-        lastErrors[d.uuid] = L("此显示器当前使用 HDR，已保留 macOS 原生显示输出。");
+        fail(d.uuid, "virtual Veluna refused: the display uses HDR",
+             L("此显示器当前使用 HDR，已保留 macOS 原生显示输出。"));
         return done(false);
     }
     std::optional<double> rate = refresh;
@@ -60,7 +61,7 @@ void AppDelegate::enableFinished(const PhysicalDisplay& d, bool saveChoice,
         auto text = result.error().localizedDescription();
         qCCritical(lcDisplay, "enable failed on %s: %s", d.name.c_str(), text.c_str());
         enableRetries.recordFailure(d.uuid);
-        lastErrors[d.uuid] = saveChoice ? text : L("未能恢复上次的虚拟 Veluna。%@ 已保留上次设置。", text);
+        fail(d.uuid, "", saveChoice ? text : L("未能恢复上次的虚拟 Veluna。%@ 已保留上次设置。", text));
         needsOutputColorCheck.insert(d.id);
         return;
     }
@@ -147,7 +148,7 @@ void AppDelegate::selectRung(const Rung& rung, const PhysicalDisplay& d, std::op
         // Its answer needs no check: the engine records a size only once it is on screen, so the
         // session never names a size that failed.
         hidpi->setRung(previous, d.id);
-        lastErrors[d.uuid] = L("无法切换至 %@，已尝试恢复之前的模式。", rung.label());
+        fail(d.uuid, "", L("无法切换至 %@，已尝试恢复之前的模式。", rung.label()));
         return;
     }
     lastErrors.erase(d.uuid);

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/console/CheckPattern.h"
 #include "app/console/DisplayAction.h"
 #include "app/console/DisplayWindow.h"
+#include "app/console/PreviewStyle.h"
 #include "app/console/WorkspaceAction.h"
 #include "app/hardware/SystemColor.h"
-#include "app/tools/CheckPattern.h"
-#include "app/tools/PreviewStyle.h"
 
 namespace veluna {
 
@@ -65,6 +65,8 @@ public:
     virtual const std::string& selectedID() const = 0;
     virtual void setSelectedID(const std::string& uuid) = 0;
     virtual void publish(const State& state) = 0;
+    // Runs `apply`; everything it publishes reaches the views as one notification once it returns.
+    virtual void publishTogether(const std::function<void()>& apply) { apply(); }
     // Lets the user pick a file with one of the extensions (a panel that does not block); the
     // completion runs on the main thread with the file, or none when the user cancelled.
     virtual void chooseFile(const std::string& title, const std::vector<std::string>& extensions,

@@ -66,6 +66,7 @@ Application::Application(Environment environment)
         if (console_) {
             language.apply(console_->window());
             language.apply(console_->popover());
+            console_->model().notifyAll();
         }
     });
 }

@@ -11,9 +11,9 @@
 #include "app/controller/AppDelegate.h"
 #include "app/controller/LoginItem.h"
 #include "app/desk/DeskWindow.h"
-#include "app/hardware/SystemPanelControls.h"
 #include "app/ui/DisplayWindowController.h"
 #include "app/ui/StatusItem.h"
+#include "app/ui/SystemPanelControls.h"
 #include "app/ui/levels/ExternalLevelHUD.h"
 #include "app/updates/WebsiteUpdates.h"
 

@@ -149,15 +149,12 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
         window_->move(area.center() - QPoint(contentSize.width() / 2, contentSize.height() / 2));
     }
     restoring_ = false;
-    std::weak_ptr<int> alive = alive_;
-    frame->closing = [this, alive] {
-        if (alive.lock()) model_.setPalette(false);
+    frame->closing = [this] { model_.setPalette(false); };
+    frame->moved = [this] {
+        if (!restoring_) saveFrame();
     };
-    frame->moved = [this, alive] {
-        if (alive.lock() && !restoring_) saveFrame();
-    };
-    frame->resized = [this, alive] {
-        if (alive.lock() && !restoring_) enforceMinimumFrame();
+    frame->resized = [this] {
+        if (!restoring_) enforceMinimumFrame();
     };
 
     auto* popover = new PopoverFrame;
@@ -167,26 +164,23 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
     popoverLayout->setContentsMargins(0, 0, 0, 0);
     // The dashboard scrolls its own list under a fixed header.
     compact_ = new CompactDashboard(
-        model_,
-        [this, alive](double height) {
-            if (alive.lock()) compactHeightReported(height);
-        },
-        popover_);
+        model_, [this](double height) { compactHeightReported(height); }, popover_);
     popoverLayout->addWidget(compact_);
     LanguageEnvironment::current().apply(popover_);
-    popover->closing = [this, alive] {
-        if (alive.lock()) popoverWillClose();
-    };
+    popover->closing = [this] { popoverWillClose(); };
     anchorWatch_ = new AnchorWatch;
     anchorWatch_->setParent(popover_);
-    anchorWatch_->moved = [this, alive] {
-        if (alive.lock()) placePopover();
-    };
+    anchorWatch_->moved = [this] { placePopover(); };
     applyHeightRule();
 }
 
 DisplayWindowController::~DisplayWindowController() {
-    alive_.reset();
+    // Closing and hiding while the windows go is no news for the model.
+    static_cast<ConsoleFrame*>(window_)->closing = nullptr;
+    static_cast<ConsoleFrame*>(window_)->moved = nullptr;
+    static_cast<ConsoleFrame*>(window_)->resized = nullptr;
+    anchorWatch_->moved = nullptr;
+    static_cast<PopoverFrame*>(popover_)->closing = nullptr;
     marker_.reset();
     delete popover_;
     delete window_;
@@ -258,18 +252,21 @@ void DisplayWindowController::presentPopover(QPointer<QWidget> button, QUuid tok
         popover_->show();
         anchorWatch_->watch(button);
     }
-    std::weak_ptr<int> alive = alive_;
     Duration delay = attempt < 3 ? kCheckDelays[attempt] : Duration{};
-    scheduler_.after(delay, [this, alive, button, token, attempt] {
-        if (!alive.lock() || presentation_ != token) return;
-        if (popoverVisible()) return;
-        closePopover();
-        presentation_ = token; // closing cleared it
-        if (attempt < 3 && button)
-            presentPopover(button, token, attempt + 1);
-        else
-            show();
+    scheduler_.after(delay, [self = QPointer(this), button, token, attempt] {
+        if (!self) return;
+        self->checkPresentation(button, token, attempt);
     });
+}
+
+void DisplayWindowController::checkPresentation(QPointer<QWidget> button, QUuid token, int attempt) {
+    if (presentation_ != token || popoverVisible()) return;
+    closePopover();
+    presentation_ = token; // closing cleared it
+    if (attempt < 3 && button)
+        presentPopover(button, token, attempt + 1);
+    else
+        show();
 }
 
 void DisplayWindowController::compactHeightReported(double height) {
@@ -327,19 +324,14 @@ void DisplayWindowController::addNavigation(QMenu* menu) {
     QAction* quick = menu->addAction(menuText(L("快速操作…")));
     quick->setShortcut(QKeySequence("Ctrl+K"));
     quick->setShortcutContext(Qt::ApplicationShortcut);
-    std::weak_ptr<int> alive = alive_;
-    QObject::connect(quick, &QAction::triggered, menu, [this, alive] {
-        if (alive.lock()) quickActions();
-    });
+    QObject::connect(quick, &QAction::triggered, this, [this] { quickActions(); });
     menu->addSeparator();
     for (int tag = 0; tag < 5; ++tag) {
         QAction* page = menu->addAction(menuText(L(rawValue(ConsolePage(tag)))));
         page->setShortcut(QKeySequence(QString("Ctrl+%1").arg(tag + 1)));
         page->setShortcutContext(Qt::ApplicationShortcut);
         page->setData(tag);
-        QObject::connect(page, &QAction::triggered, menu, [this, alive, tag] {
-            if (alive.lock()) openPage(tag);
-        });
+        QObject::connect(page, &QAction::triggered, this, [this, tag] { openPage(tag); });
     }
 }
 
@@ -386,12 +378,14 @@ void DisplayWindowController::revealModeConfirmation() {
 }
 
 void DisplayWindowController::publish(const State& state) {
-    model_.setVolume(state.volume);
-    model_.setPreview(state.preview);
-    model_.setCreating(state.creating);
-    model_.setLogin(state.login);
-    model_.setColors(state.colors);
-    model_.setNotice(state.notice);
+    model_.publish([&] {
+        model_.setVolume(state.volume);
+        model_.setPreview(state.preview);
+        model_.setCreating(state.creating);
+        model_.setLogin(state.login);
+        model_.setColors(state.colors);
+        model_.setNotice(state.notice);
+    });
 }
 
 void DisplayWindowController::chooseFile(
@@ -408,14 +402,13 @@ void DisplayWindowController::chooseFile(
     LanguageEnvironment::current().apply(dialog);
     auto done =
         std::make_shared<std::function<void(std::optional<std::filesystem::path>)>>(std::move(completion));
-    std::weak_ptr<int> alive = alive_;
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, alive](const QString& file) {
-        if (!alive.lock() || !*done) return;
+    QObject::connect(dialog, &QFileDialog::fileSelected, this, [done](const QString& file) {
+        if (!*done) return;
         auto run = std::exchange(*done, nullptr);
         run(std::filesystem::path(file.toStdString()));
     });
-    QObject::connect(dialog, &QDialog::finished, dialog, [done, alive](int) {
-        if (!alive.lock() || !*done) return;
+    QObject::connect(dialog, &QDialog::finished, this, [done](int) {
+        if (!*done) return;
         auto run = std::exchange(*done, nullptr);
         run(std::nullopt);
     });

@@ -39,7 +39,8 @@ QRect popoverFrame(const QRect& button, const QSize& size, const QRect& area, bo
 // the room on the roomier side of the item, so that it never covers the item.
 double popoverHeightLimit(const QRect& button, const QRect& area);
 
-class DisplayWindowController final : public ConsoleWindow {
+// A QObject, so that its menu actions, dialogs and delayed checks are tied to it and go with it.
+class DisplayWindowController final : public QObject, public ConsoleWindow {
 public:
     static constexpr const char* autosaveName = "DisplayControlWindow";
     static constexpr QSize contentSize{960, 780};
@@ -71,6 +72,7 @@ public:
     const std::string& selectedID() const override { return model_.selectedID(); }
     void setSelectedID(const std::string& uuid) override { model_.setSelectedID(uuid); }
     void publish(const State& state) override;
+    void publishTogether(const std::function<void()>& apply) override { model_.publish(apply); }
     void chooseFile(const std::string& title, const std::vector<std::string>& extensions,
                     std::function<void(std::optional<std::filesystem::path>)> completion) override;
     // Shows identity markers on the screens through `host`; without it there is nothing to identify.
@@ -95,6 +97,8 @@ public:
 
 private:
     void presentPopover(QPointer<QWidget> button, QUuid token, int attempt);
+    // A short while after presenting: shown, or try again, or show the window instead.
+    void checkPresentation(QPointer<QWidget> button, QUuid token, int attempt);
     void applyHeightRule();
     QSize popoverSize() const;
     // The height limit, height and place of the popover beside its status item, for the item's
@@ -107,7 +111,6 @@ private:
     DisplaySelection model_;
     QSettings& settings_;
     Scheduler& scheduler_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     QWidget* window_ = nullptr;
     ConsoleContent* content_ = nullptr;
     QWidget* popover_ = nullptr;

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QImage>
 
-#include "app/tools/MenuBarDesign.h"
+#include "app/console/MenuBarDesign.h"
 
 namespace veluna {
 

@@ -190,26 +190,49 @@ void Notice::setText(const std::string& text) {
 
 void Notice::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 9, 9);
-    p.fillPath(path, palette().color(QPalette::AlternateBase));
+    paintCard(p, QRectF(rect()), palette(), CardStyle::notice());
 }
 
-void paintCard(QPainter& p, const QRectF& rect, const QPalette& palette) {
+void paintCard(QPainter& p, const QRectF& rect, const QPalette& palette, const CardStyle& style,
+               const std::optional<QBrush>& brush) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    QRectF inside = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    path.addRoundedRect(inside, 14, 14);
-    QColor fill = palette.color(QPalette::Base);
-    fill.setAlphaF(0.78f);
-    p.fillPath(path, fill);
-    QColor line = palette.color(QPalette::Mid);
-    line.setAlphaF(0.45f);
-    p.setPen(QPen(line, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    p.drawPath(path);
+    // Half a point in, so that a one-point outline falls inside the border.
+    QRectF inside = style.edge ? rect.adjusted(0.5, 0.5, -0.5, -0.5) : rect;
+    path.addRoundedRect(inside, style.radius, style.radius);
+    if (style.shadowOpacity > 0) {
+        QColor shadow(0, 0, 0);
+        shadow.setAlphaF(float(style.shadowOpacity));
+        p.fillPath(path.translated(0, 1), shadow);
+    }
+    if (brush) {
+        p.fillPath(path, *brush);
+    } else {
+        QColor fill = palette.color(style.fill);
+        fill.setAlphaF(float(style.fillOpacity));
+        p.fillPath(path, fill);
+    }
+    if (style.edge) {
+        QColor line = palette.color(*style.edge);
+        line.setAlphaF(float(style.edgeOpacity));
+        p.setPen(QPen(line, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.drawPath(path);
+    }
     p.restore();
+}
+
+QFrame* divider(QWidget* parent, Qt::Orientation orientation) {
+    auto* line = new QFrame(parent);
+    line->setObjectName("divider");
+    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+void hideMenuIndicator(QToolButton* button) {
+    button->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0; }");
 }
 
 Card::Card(QWidget* parent) : QWidget(parent) {}
@@ -225,7 +248,7 @@ LanguageMenu::LanguageMenu(QWidget* parent) : QToolButton(parent), menu_(new QMe
     setPopupMode(QToolButton::InstantPopup);
     setFixedSize(26, 26);
     setMenu(menu_);
-    setStyleSheet("QToolButton::menu-indicator { image: none; }");
+    hideMenuIndicator(this);
     refresh();
 }
 

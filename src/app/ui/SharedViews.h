@@ -3,9 +3,12 @@
 // artwork, section titles, notices, the card look, the language menu and the identity actions.
 // None holds display logic; texts are looked up when the view is built or updated.
 
+#include <optional>
 #include <string>
 
+#include <QFrame>
 #include <QLabel>
+#include <QPalette>
 #include <QToolButton>
 #include <QWidget>
 
@@ -75,8 +78,29 @@ private:
     QLabel* text_;
 };
 
-// The card behind a page section.
-void paintCard(QPainter& painter, const QRectF& rect, const QPalette& palette);
+// The look of a rounded surface of the console, every colour read from the palette when painting.
+struct CardStyle {
+    double radius = 14;
+    QPalette::ColorRole fill = QPalette::Base;
+    double fillOpacity = 0.78;
+    std::optional<QPalette::ColorRole> edge = QPalette::Mid; // none: no outline
+    double edgeOpacity = 0.45;
+    double shadowOpacity = 0; // a black shadow one point below; 0: none
+
+    // A page section (scenes, the screen test, the arrangement, colour and hardware).
+    static CardStyle section() { return {}; }
+    // A notice: a quiet fill and no outline.
+    static CardStyle notice() { return {9, QPalette::AlternateBase, 1, std::nullopt, 0, 0}; }
+    // A surface over other content: the palette, the identity marker.
+    static CardStyle floating(double radius, double fillOpacity, std::optional<QPalette::ColorRole> edge,
+                              double edgeOpacity) {
+        return {radius, QPalette::Window, fillOpacity, edge, edgeOpacity, 0};
+    }
+};
+// The one painter of rounded surfaces: fill (the style's, or `brush` instead), outline inside the
+// border, shadow below.
+void paintCard(QPainter& painter, const QRectF& rect, const QPalette& palette, const CardStyle& style = {},
+               const std::optional<QBrush>& brush = std::nullopt);
 class Card : public QWidget {
 public:
     explicit Card(QWidget* parent = nullptr);
@@ -95,6 +119,11 @@ public:
 private:
     QMenu* menu_;
 };
+
+// The thin line between sections, in the palette's mid colour.
+QFrame* divider(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal);
+// A button that opens its menu shows no arrow beside its icon.
+void hideMenuIndicator(QToolButton* button);
 
 // The identity entries of a display's menus.
 void identityActions(QMenu* menu, DisplaySelection& model, const DisplayWindow::Panel& panel);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/console/DisplayWindow.h"
-#include "app/tools/MenuBarDesign.h"
+#include "app/console/MenuBarDesign.h"
 
 namespace veluna {
 

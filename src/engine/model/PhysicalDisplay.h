@@ -21,6 +21,8 @@ struct PhysicalDisplay {
     std::uint32_t productID = 0;
     Size sizeInMillimeters; // 0 x 0 when unknown
 
+    bool operator==(const PhysicalDisplay&) const = default;
+
     static constexpr auto jsonFields() {
         using T = PhysicalDisplay;
         return std::tuple{json::field("id", &T::id),

@@ -86,11 +86,7 @@ ConsoleContent::ConsoleContent(DisplaySelection& model, QWidget* parent) : QWidg
     row->setSpacing(0);
     sidebar_ = new ConsoleSidebar(model_, this);
     row->addWidget(sidebar_);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    row->addWidget(line);
+    row->addWidget(divider(this, Qt::Vertical));
 
     auto* detail = new QWidget(this);
     detail->setObjectName("pageHost");
@@ -125,7 +121,11 @@ ConsoleContent::ConsoleContent(DisplaySelection& model, QWidget* parent) : QWidg
     column->addWidget(confirmation_);
     row->addWidget(detail, 1);
 
-    model_.observeAssignments(this, [this](DisplaySelection::Field) { refresh(); });
+    // The scenes page follows its own fields.
+    connect(&model_, &DisplaySelection::changed, this, [this](DisplaySelection::Fields fields) {
+        using F = DisplaySelection::Field;
+        if (!fields.without({F::scenes, F::previousScene, F::sceneError}).empty()) refresh();
+    });
     refresh();
 }
 

@@ -50,14 +50,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QRectF r = QRectF(rect()).adjusted(0, 0.5, 0, -1.5);
         if (current_) {
-            QPainterPath shadow;
-            shadow.addRoundedRect(r.translated(0, 1), 10, 10);
-            p.fillPath(shadow, QColor(0, 0, 0, 20));
-            QPainterPath mark;
-            mark.addRoundedRect(r, 10, 10);
-            QColor fill = palette().color(QPalette::Base);
-            fill.setAlphaF(0.9f);
-            p.fillPath(mark, fill);
+            paintCard(p, r, palette(), {10, QPalette::Base, 0.9, std::nullopt, 0, 20.0 / 255});
         } else if (underMouse()) {
             QPainterPath hover;
             hover.addRoundedRect(r, 8, 8);
@@ -104,14 +97,6 @@ QLabel* sectionTitle(QWidget* parent) {
     label->setFont(f);
     label->setContentsMargins(10, 0, 10, 0);
     return label;
-}
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
 }
 
 QPushButton* iconButton(const char* name, QWidget* parent) {

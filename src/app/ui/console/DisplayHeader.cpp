@@ -229,8 +229,6 @@ void DisplayHeader::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath card;
-    card.addRoundedRect(r, 18, 18);
     bool dark = palette().color(QPalette::Window).lightness() < 128;
     QColor tint = previewing_ ? kCyan : kIndigo;
     tint.setAlphaF(dark ? 0.29f : 0.14f);
@@ -244,11 +242,9 @@ void DisplayHeader::paintEvent(QPaintEvent*) {
     g.setColorAt(0, tint);
     g.setColorAt(0.5, blue);
     g.setColorAt(1, faint);
-    p.fillPath(card, g);
-    QColor line = ink;
-    line.setAlphaF(0.065f);
-    p.setPen(QPen(line, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    p.drawPath(card);
+    // The outline is the text colour, faint.
+    paintCard(p, QRectF(rect()), palette(), {18, QPalette::Base, 1, QPalette::WindowText, 0.065, 0},
+              QBrush(g));
     paintDotGrid(p, QRectF(identity_->geometry()).adjusted(-8, -8, 8, 8), ink);
 }
 

@@ -39,12 +39,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 22, 22);
-        QColor fill = palette().color(QPalette::Window);
-        fill.setAlphaF(0.94f);
-        p.fillPath(path, fill);
+        paintCard(p, QRectF(rect()), palette(), CardStyle::floating(22, 0.94, std::nullopt, 0));
     }
 };
 
@@ -98,7 +93,6 @@ private:
 ScreenMarker::ScreenMarker(ScreenHost& host, Scheduler& scheduler) : host_(host), scheduler_(scheduler) {}
 
 ScreenMarker::~ScreenMarker() {
-    alive_.reset();
     dismiss();
 }
 
@@ -150,11 +144,12 @@ void ScreenMarker::show(const platform::Screen& screen, const DisplayIdentity& i
     host_.show(window, screen.screenNumber.value_or(0), frame);
     window->show();
     host_.raise(window);
+    // The window lives only while it is this marker's current one (the marker deletes it when it
+    // goes), so a window still there means the marker is too. A marker replaced in the meantime is
+    // left alone: the newest one always gets its two seconds.
     QPointer<QWidget> shown = window;
-    std::weak_ptr<int> alive = alive_;
-    // A marker replaced in the meantime is left alone: the newest one always gets its two seconds.
-    scheduler_.after(seconds(2), [this, alive, shown] {
-        if (!alive.lock() || !shown || current_ != shown) return;
+    scheduler_.after(seconds(2), [this, shown] {
+        if (!shown || current_ != shown) return;
         dismiss();
     });
 }

@@ -36,7 +36,6 @@ private:
 
     ScreenHost& host_;
     Scheduler& scheduler_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     QPointer<QWidget> current_;
 };
 

@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "app/ui/LanguageEnvironment.h"
+#include "app/ui/SharedViews.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
 #include "engine/model/AppLanguage.h"
@@ -47,7 +48,7 @@ WorkspaceMenu::WorkspaceMenu(DisplaySelection& model, bool iconOnly, QWidget* pa
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-    if (iconOnly) setStyleSheet("QToolButton::menu-indicator { image: none; }");
+    if (iconOnly) hideMenuIndicator(this);
     setMenu(menu_);
     QObject::connect(menu_, &QMenu::aboutToShow, this, [this] {
         clearMenu(menu_);

@@ -120,8 +120,7 @@ void DisplayControls::rebuild(const Shape& shape) {
         box->addWidget(brightness_, 1);
     }
     if (shape.divider) {
-        auto* line = new QFrame(sliders_);
-        line->setFrameShape(QFrame::VLine);
+        auto* line = divider(sliders_, Qt::Vertical);
         line->setFixedHeight(kDividerHeight);
         box->addWidget(line, 0, Qt::AlignVCenter);
     }

@@ -35,13 +35,6 @@ QWidget* glyph(const char* symbol, int size, QWidget* parent) {
     return new SymbolLabel(symbol, QPalette::PlaceholderText, size, parent);
 }
 
-QFrame* rule(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 } // namespace
 
 CommandField::CommandField(QWidget* parent) : QLineEdit(parent) {
@@ -184,7 +177,7 @@ QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget
     esc_->setAccessibleName(QString::fromStdString(L("关闭快速操作")));
     header->addWidget(esc_);
     column->addLayout(header);
-    column->addWidget(rule(this));
+    column->addWidget(divider(this));
 
     list_ = new QStackedWidget(this);
     list_->setFixedHeight(308);
@@ -221,7 +214,7 @@ QuickPalette::QuickPalette(Catalogue items, std::function<void()> close, QWidget
     emptyColumn->addStretch(1);
     list_->addWidget(empty);
     column->addWidget(list_);
-    column->addWidget(rule(this));
+    column->addWidget(divider(this));
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(18, 11, 18, 11);
@@ -333,14 +326,7 @@ QWidget* QuickPalette::row(const std::string& id) const {
 
 void QuickPalette::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-    p.fillPath(shape, palette().color(QPalette::Window));
-    QColor edge = palette().color(QPalette::Mid);
-    edge.setAlphaF(0.6);
-    p.setPen(QPen(edge, 1));
-    p.drawPath(shape);
+    paintCard(p, QRectF(rect()), palette(), CardStyle::floating(20, 1, QPalette::Mid, 0.6));
 }
 
 PaletteOverlay::PaletteOverlay(DisplaySelection& model, QuickPalette::Catalogue items, QWidget* window)
@@ -350,11 +336,10 @@ PaletteOverlay::PaletteOverlay(DisplaySelection& model, QuickPalette::Catalogue 
         std::move(items), [this] { model_.setPalette(false); }, this);
     window->installEventFilter(this);
     hide();
-    model_.observeAssignments(this, [this](DisplaySelection::Field field) {
-        if (field == DisplaySelection::Field::palette)
-            follow();
-        else if (isVisible())
-            palette_->reload();
+    // The open palette's entries are made from the whole model.
+    connect(&model_, &DisplaySelection::changed, this, [this](DisplaySelection::Fields fields) {
+        if (fields.contains(DisplaySelection::Field::palette)) follow();
+        if (isVisible() && !fields.without({DisplaySelection::Field::palette}).empty()) palette_->reload();
     });
     follow();
 }

@@ -41,14 +41,6 @@ void setHelp(QWidget* widget, const std::string& text) {
     widget->setAccessibleName(QString::fromStdString(text));
 }
 
-QFrame* divider(QWidget* parent, Qt::Orientation orientation) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(orientation == Qt::Horizontal ? QFrame::HLine : QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
-
 // The tile's select button: the artwork, title, subtitle and chevron in one hit area.
 class TileButton : public QAbstractButton {
 public:
@@ -108,7 +100,7 @@ public:
         more_->setAutoRaise(true);
         more_->setPopupMode(QToolButton::InstantPopup);
         more_->setFixedSize(22, 26);
-        more_->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0; }");
+        hideMenuIndicator(more_);
         auto* moreMenu = new QMenu(more_);
         more_->setMenu(moreMenu);
         QObject::connect(moreMenu, &QMenu::aboutToShow, this, [this, moreMenu] {
@@ -198,19 +190,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (!selected_) return;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
-        QPainterPath shape;
-        shape.addRoundedRect(r, 16, 16);
-        QColor shadow(0, 0, 0, int(255 * 0.045));
-        p.fillPath(shape.translated(0, 1), shadow);
-        QColor fill = palette().color(QPalette::Base);
-        fill.setAlphaF(0.85);
-        p.fillPath(shape, fill);
-        QColor edge = palette().color(QPalette::Mid);
-        edge.setAlphaF(0.42);
-        p.setPen(QPen(edge, 1));
-        p.drawPath(shape);
+        paintCard(p, QRectF(rect()).adjusted(0, 0, 0, -1), palette(),
+                  {16, QPalette::Base, 0.85, QPalette::Mid, 0.42, 0.045});
     }
 
 private:
@@ -273,7 +254,7 @@ CompactDashboard::CompactDashboard(DisplaySelection& model, HeightReport onConte
     buttons->addWidget(language_);
     scenes_ = iconButton(header_, "scenesMenu", QSize(28, 28));
     scenes_->setPopupMode(QToolButton::InstantPopup);
-    scenes_->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0; }");
+    hideMenuIndicator(scenes_);
     auto* sceneMenu = new QMenu(scenes_);
     scenes_->setMenu(sceneMenu);
     RowHighlight::install(scenes_);
@@ -377,10 +358,10 @@ CompactDashboard::CompactDashboard(DisplaySelection& model, HeightReport onConte
 
     header_->installEventFilter(this);
     column_->installEventFilter(this);
-    model_.observeAssignments(this, [this](DisplaySelection::Field field) {
+    connect(&model_, &DisplaySelection::changed, this, [this](DisplaySelection::Fields fields) {
         using F = DisplaySelection::Field;
-        if (field == F::panels || field == F::selectedID || field == F::confirmation || field == F::notice ||
-            field == F::references || field == F::scenes)
+        if (fields.intersects(
+                {F::panels, F::selectedID, F::confirmation, F::notice, F::references, F::scenes}))
             refresh();
     });
     refresh();
@@ -465,7 +446,11 @@ bool CompactDashboard::tileExpanded(const std::string& uuid) const {
 
 void CompactDashboard::tapped(const std::string& uuid, bool expanded) {
     std::string id = state_.tap(uuid, expanded);
-    model_.setSelectedID(id);
+    // Folding the selected tile changes no field of the model, so nothing would tell this view.
+    if (id == model_.selectedID())
+        refresh();
+    else
+        model_.setSelectedID(id);
 }
 
 void CompactDashboard::measure() {

@@ -57,7 +57,10 @@ GroupBrightness::GroupBrightness(DisplaySelection& model, QWidget* parent) : QWi
         row->addWidget(button);
         steps_[i] = button;
     }
-    model_.observeAssignments(this, [this](auto) { refresh(); });
+    connect(&model_, &DisplaySelection::changed, this, [this](DisplaySelection::Fields fields) {
+        using F = DisplaySelection::Field;
+        if (fields.intersects({F::panels, F::previousScene, F::confirmation})) refresh();
+    });
     refresh();
 }
 

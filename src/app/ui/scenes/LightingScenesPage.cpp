@@ -1,5 +1,6 @@
 #include "app/ui/scenes/LightingScenesPage.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,9 +124,7 @@ LightingScenesPage::LightingScenesPage(DisplaySelection& model, QWidget* parent)
         cardsRow->addWidget(card, 1);
     }
     presetColumn->addLayout(cardsRow);
-    auto* divider = new QFrame(presets_);
-    divider->setFrameShape(QFrame::HLine);
-    presetColumn->addWidget(divider);
+    presetColumn->addWidget(divider(presets_));
     column->addWidget(presets_);
 
     heading_ = plainLabel({}, this);
@@ -148,8 +147,17 @@ LightingScenesPage::LightingScenesPage(DisplaySelection& model, QWidget* parent)
     column->addWidget(rowsHost);
     column->addStretch(1);
 
-    model_.observeAssignments(this, [this](auto) { refresh(); });
+    connect(&model_, &DisplaySelection::changed, this, [this](DisplaySelection::Fields fields) {
+        using F = DisplaySelection::Field;
+        if (fields.intersects({F::panels, F::scenes, F::previousScene, F::sceneError, F::confirmation}))
+            refresh();
+    });
     refresh();
+}
+
+void LightingScenesPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange) refresh();
 }
 
 void LightingScenesPage::refresh() {

@@ -39,6 +39,10 @@ public:
     void remove(const LightScene& scene, std::optional<bool> confirmed = std::nullopt);
     SceneEditor* editor() const;
 
+protected:
+    // Its numbers are in its locale, which it may take only once it sits in its window.
+    void changeEvent(QEvent* event) override;
+
 private:
     struct Row {
         ValueSlider* slider;

@@ -1,4 +1,4 @@
-#include "app/pages/ModeChoice.h"
+#include "app/console/ModeChoice.h"
 
 #include <algorithm>
 #include <charconv>

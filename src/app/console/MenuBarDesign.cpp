@@ -1,4 +1,4 @@
-#include "app/tools/MenuBarDesign.h"
+#include "app/console/MenuBarDesign.h"
 
 #include <QLocale>
 

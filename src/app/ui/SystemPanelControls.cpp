@@ -1,4 +1,4 @@
-#include "app/hardware/SystemPanelControls.h"
+#include "app/ui/SystemPanelControls.h"
 
 #include "app/hardware/NativeDisplayPanel.h"
 #include "app/hardware/SystemVolume.h"

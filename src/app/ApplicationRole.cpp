@@ -1,4 +1,4 @@
-#include "app/ui/ApplicationRole.h"
+#include "app/ApplicationRole.h"
 
 #include <cstdio>
 #include <filesystem>

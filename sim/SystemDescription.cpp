@@ -1,4 +1,4 @@
-#include "sim/SystemSpec.h"
+#include "sim/SystemDescription.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 namespace veluna::sim {
 
-std::expected<void, json::DecodeError> validateAudio(const AudioSpec& audio) {
+std::expected<void, json::DecodeError> validateAudio(const AudioDescription& audio) {
     std::set<std::uint32_t> ids;
     for (std::size_t i = 0; i < audio.devices.size(); ++i) {
         const auto& d = audio.devices[i];
@@ -23,7 +23,7 @@ std::expected<void, json::DecodeError> validateAudio(const AudioSpec& audio) {
     return {};
 }
 
-std::expected<void, json::DecodeError> validateLibraries(const std::vector<LibrarySpec>& libraries) {
+std::expected<void, json::DecodeError> validateLibraries(const std::vector<LibraryDescription>& libraries) {
     std::set<std::string> paths, classes;
     for (std::size_t i = 0; i < libraries.size(); ++i) {
         const auto& library = libraries[i];
@@ -34,7 +34,7 @@ std::expected<void, json::DecodeError> validateLibraries(const std::vector<Libra
             if (!PrivateClasses::implementsSymbol(symbols[s]))
                 return json::fail(path + ".symbols[" + std::to_string(s) + "]",
                                   "names no function the simulated system implements");
-        const auto list = library.classes.value_or(std::vector<ClassSpec>{});
+        const auto list = library.classes.value_or(std::vector<ClassDescription>{});
         for (std::size_t c = 0; c < list.size(); ++c) {
             const auto& cls = list[c];
             auto cpath = path + ".classes[" + std::to_string(c) + "]";

@@ -12,83 +12,83 @@
 
 namespace veluna::sim {
 
-struct AudioDeviceSpec {
+struct AudioDeviceDescription {
     std::uint32_t id = 0;
     std::string name;
     std::optional<double> volume; // absent: the device has no volume control
 
     static constexpr auto jsonFields() {
-        using T = AudioDeviceSpec;
+        using T = AudioDeviceDescription;
         return std::tuple{json::field("id", &T::id), json::field("name", &T::name),
                           json::field("volume", &T::volume)};
     }
 };
 
-struct AudioSpec {
-    std::vector<AudioDeviceSpec> devices;
+struct AudioDescription {
+    std::vector<AudioDeviceDescription> devices;
     std::optional<std::uint32_t> defaultOutput; // an `id` of `devices`; absent: no output device
 
     static constexpr auto jsonFields() {
-        using T = AudioSpec;
+        using T = AudioDescription;
         return std::tuple{json::field("devices", &T::devices),
                           json::field("defaultOutput", &T::defaultOutput)};
     }
 };
 
-struct AppearanceSpec {
+struct AppearanceDescription {
     std::optional<bool> dark;         // default light
     std::optional<bool> reduceMotion; // default off
     static constexpr auto jsonFields() {
-        return std::tuple{json::field("dark", &AppearanceSpec::dark),
-                          json::field("reduceMotion", &AppearanceSpec::reduceMotion)};
+        return std::tuple{json::field("dark", &AppearanceDescription::dark),
+                          json::field("reduceMotion", &AppearanceDescription::reduceMotion)};
     }
 };
 
-struct ColorAdaptationSpec {
+struct ColorAdaptationDescription {
     std::optional<bool> nightShift; // on; default off
     std::optional<bool> trueTone;
     static constexpr auto jsonFields() {
-        using T = ColorAdaptationSpec;
+        using T = ColorAdaptationDescription;
         return std::tuple{json::field("nightShift", &T::nightShift), json::field("trueTone", &T::trueTone)};
     }
 };
 
-struct MethodSpec {
+struct MethodDescription {
     std::string selector;
     std::string types; // the type encoding the runtime reports
-    bool operator==(const MethodSpec&) const = default;
+    bool operator==(const MethodDescription&) const = default;
     static constexpr auto jsonFields() {
-        return std::tuple{json::field("selector", &MethodSpec::selector),
-                          json::field("types", &MethodSpec::types)};
+        return std::tuple{json::field("selector", &MethodDescription::selector),
+                          json::field("types", &MethodDescription::types)};
     }
 };
 
-struct ClassSpec {
+struct ClassDescription {
     std::string name;
     std::optional<bool> derivesFromRoot; // default true; false: a class of another root
-    std::vector<MethodSpec> methods;
-    bool operator==(const ClassSpec&) const = default;
+    std::vector<MethodDescription> methods;
+    bool operator==(const ClassDescription&) const = default;
     static constexpr auto jsonFields() {
-        using T = ClassSpec;
+        using T = ClassDescription;
         return std::tuple{json::field("name", &T::name), json::field("derivesFromRoot", &T::derivesFromRoot),
                           json::field("methods", &T::methods)};
     }
 };
 
-struct LibrarySpec {
+struct LibraryDescription {
     std::string path;
     std::optional<std::vector<std::string>> symbols;
-    std::optional<std::vector<ClassSpec>> classes;
-    bool operator==(const LibrarySpec&) const = default;
+    std::optional<std::vector<ClassDescription>> classes;
+    bool operator==(const LibraryDescription&) const = default;
     static constexpr auto jsonFields() {
-        using T = LibrarySpec;
+        using T = LibraryDescription;
         return std::tuple{json::field("path", &T::path), json::field("symbols", &T::symbols),
                           json::field("classes", &T::classes)};
     }
 };
 
 // The first rule these sections break, with its path.
-std::expected<void, json::DecodeError> validateAudio(const AudioSpec& audio);
-std::expected<void, json::DecodeError> validateLibraries(const std::vector<LibrarySpec>& libraries);
+std::expected<void, json::DecodeError> validateAudio(const AudioDescription& audio);
+std::expected<void, json::DecodeError> validateLibraries(const std::vector<LibraryDescription>& libraries);
 
 } // namespace veluna::sim
