@@ -86,6 +86,7 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
                 }
                 if (auto* window = checkWindow())
                     window->run(
+                        shown,
                         Rect{{screen->frame.x, screen->frame.y}, {screen->frame.width, screen->frame.height}},
                         a.pattern);
                 return false;

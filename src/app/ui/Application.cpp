@@ -7,6 +7,7 @@
 #include "app/ui/AppearancePalette.h"
 #include "app/ui/Interaction.h"
 #include "app/ui/LanguageEnvironment.h"
+#include "app/ui/check/ScreenCheckWindow.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -33,6 +34,9 @@ Application::Application(Environment environment)
             return made;
         },
         .preview = preview_,
+        .makeCheckWindow = [this]() -> std::unique_ptr<ScreenCheck> {
+            return std::make_unique<ScreenCheckWindow>(desk_, environment_.system, environment_.scheduler);
+        },
         .displayPanel = &systemPanel_,
         .systemControls = &systemPanel_,
         .loginItem = &loginItem_,
