@@ -2,7 +2,9 @@
 // every store. The first byte says what the rest is, modulo 4: the data (0), the text (1) or the
 // dictionary of data (2: names and values separated by NUL bytes) stored under every key of every
 // store, or (3) a whole settings file; and, divided by 4 modulo 5, which store reads it: the
-// display store, the identities, the scenes, the language, or all of them.
+// display store, the identities, the scenes, the language, or all of them. With its top bit set,
+// the rest is expanded first: a NUL byte, a count n and a byte c stand for c repeated 256 n times,
+// so that a short input reaches values nested far deeper than any reader accepts.
 //
 // Every value read re-encodes to what decodes to the same value and lies in its stated range, and
 // a rewrite loses nothing: a value that did not read whole is first kept unchanged under its backup
@@ -214,11 +216,27 @@ void fromSettingsFile(std::string_view file, MemoryDefaults& into) {
     std::remove(path.c_str());
 }
 
+// The text with each run (NUL, count, byte) written out.
+std::string expanded(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0' && i + 2 < text.size()) {
+            out.append(std::size_t(static_cast<unsigned char>(text[i + 1])) * 256, text[i + 2]);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     std::string_view body(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string runs;
+    if (data[0] & 0x80) body = runs = expanded(body);
     MemoryDefaults defaults;
     switch (data[0] % 4) {
     case 0:
@@ -250,7 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     static constexpr void (*stores[])(MemoryDefaults&) = {checkStore, checkIdentities, checkScenes,
                                                           checkLanguage};
-    std::size_t which = data[0] / 4 % 5;
+    std::size_t which = (data[0] & 0x7F) / 4 % 5;
     for (std::size_t i = 0; i < std::size(stores); ++i)
         if (which == i || which == std::size(stores)) stores[i](defaults);
     return 0;

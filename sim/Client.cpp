@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,59 +16,214 @@ namespace veluna::sim {
 
 using json::Json;
 
+struct Client::Link {
+    Link(int fd, PeerCredentials server) : fd(fd), server(server) {}
+    ~Link() {
+        ::shutdown(fd, SHUT_RDWR);
+        if (reader.joinable()) reader.join();
+        ::close(fd);
+    }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    const int fd;
+    const PeerCredentials server;
+    std::optional<std::uint64_t> instance; // the serving server's, read by the handshake
+    std::atomic<bool> subscribed = false;
+
+    std::mutex replyMutex;
+    std::condition_variable replyArrived;
+    std::optional<Json> reply;
+    bool broken = false;
+
+    std::thread reader;
+};
+
+namespace {
+Client::Dialer dialing(std::string path) {
+    return [path = std::move(path)]() -> std::expected<int, std::string> {
+        auto fd = connectSocket(path);
+        if (!fd) return std::unexpected(path + ": " + std::strerror(fd.error()));
+        return *fd;
+    };
+}
+} // namespace
+
 std::expected<std::unique_ptr<Client>, std::string> Client::connect(const std::string& path,
                                                                     std::chrono::milliseconds replyDeadline) {
-    auto fd = connectSocket(path);
-    if (!fd) return std::unexpected(path + ": " + std::strerror(fd.error()));
+    auto fd = dialing(path)();
+    if (!fd) return std::unexpected(fd.error());
     return adopt(*fd, path, replyDeadline);
 }
 
 std::expected<std::unique_ptr<Client>, std::string> Client::adopt(int fd, const std::string& path,
                                                                   std::chrono::milliseconds replyDeadline) {
+    auto link = open(fd, path);
+    if (!link) return std::unexpected(link.error());
+    return std::unique_ptr<Client>(new Client(std::move(*link), replyDeadline, dialing(path)));
+}
+
+std::expected<std::unique_ptr<Client::Link>, std::string> Client::open(int fd, const std::string& path) {
     // Only a server of this user may stand behind the socket.
     auto server = peerCredentials(fd);
     if (!server || server->uid != ::getuid()) {
         ::close(fd);
         return std::unexpected(path + ": the server there runs as another user");
     }
-    return std::unique_ptr<Client>(new Client(fd, *server, replyDeadline));
+    return std::make_unique<Link>(fd, *server);
 }
 
-std::expected<void, std::string> Client::checkProtocol() const {
-    auto protocol = roundTrip(Json::array({"protocol"}));
-    // A server that does not answer at all is not refused here: every call then fails as with no
-    // server, as the reply deadline already said.
-    if (!connected()) return {};
-    if (!protocol || !protocol->is_number_unsigned() || protocol->get<std::uint64_t>() != wire::kProtocol)
-        return std::unexpected("the simulator serving there is of another build (pid " +
-                               std::to_string(server_.pid) + "); stop it and start Veluna again");
-    return {};
+Client::Client(std::unique_ptr<Link> link, std::chrono::milliseconds replyDeadline, Dialer dialer)
+    : replyDeadline_(replyDeadline), link_(std::move(link)), dialer_(std::move(dialer)) {
+    startReading(*link_);
 }
 
-Client::Client(int fd, PeerCredentials server, std::chrono::milliseconds replyDeadline)
-    : fd_(fd), server_(server), replyDeadline_(replyDeadline) {
-    reader_ = std::thread([this] { readLoop(); });
+void Client::startReading(Link& link) {
+    link.reader = std::thread([this, &link] { readLoop(link); });
 }
 
 Client::~Client() {
-    ::shutdown(fd_, SHUT_RDWR);
-    reader_.join();
+    {
+        std::lock_guard lock(linkMutex_);
+        lossHandler_ = nullptr; // closing is no loss
+    }
+    // The readers end with their connections; then no event comes any more.
+    {
+        std::lock_guard lock(stagedMutex_);
+        staged_.reset();
+    }
+    auto link = [&] {
+        std::lock_guard lock(linkMutex_);
+        return std::move(link_);
+    }();
+    link.reset();
     {
         std::lock_guard lock(eventsMutex_);
         stopping_ = true;
     }
     eventsChanged_.notify_all();
     if (eventThread_.joinable()) eventThread_.join();
-    ::close(fd_);
+}
+
+std::expected<void, std::string> Client::handshake(Link& link) const {
+    // No answer at all reads the same here; the callers tell it by the broken connection.
+    auto protocol = exchange(link, Json::array({"protocol"}));
+    if (!protocol || !protocol->is_number_unsigned() || protocol->get<std::uint64_t>() != wire::kProtocol)
+        return std::unexpected("the simulator serving there is of another build (pid " +
+                               std::to_string(link.server.pid) + "); stop it and start Veluna again");
+    auto instance = exchange(link, Json::array({"instance"}));
+    if (!instance || !instance->is_number_unsigned())
+        return std::unexpected(std::string("the simulated display system does not say which it is"));
+    link.instance = instance->get<std::uint64_t>();
+    return {};
+}
+
+std::expected<void, std::string> Client::checkProtocol() {
+    std::lock_guard call(callMutex_);
+    auto checked = handshake(*link_);
+    // A server that does not answer at all is not refused here: every call then fails as with no
+    // server, as the reply deadline already said.
+    std::lock_guard lock(link_->replyMutex);
+    if (link_->broken) return {};
+    return checked;
 }
 
 bool Client::connected() const {
-    std::lock_guard lock(replyMutex_);
-    return !broken_;
+    std::lock_guard lock(linkMutex_);
+    std::lock_guard reply(link_->replyMutex);
+    return !link_->broken;
 }
 
-void Client::readLoop() {
-    while (auto message = readMessage(fd_)) {
+pid_t Client::serverPid() const {
+    std::lock_guard lock(linkMutex_);
+    return link_->server.pid;
+}
+
+void Client::setDialer(Dialer dialer) {
+    std::lock_guard lock(linkMutex_);
+    dialer_ = std::move(dialer);
+}
+
+void Client::observeLoss(std::function<void()> handler) {
+    std::lock_guard lock(linkMutex_);
+    lossHandler_ = std::move(handler);
+}
+
+void Client::lose(Link& link, bool unanswered) const {
+    {
+        std::lock_guard lock(link.replyMutex);
+        if (link.broken) return;
+        link.broken = true;
+    }
+    // The reader ends too, and a late reply is never taken for another call's.
+    ::shutdown(link.fd, SHUT_RDWR);
+    link.replyArrived.notify_all();
+    // Held while the handler runs, so that it never runs once it was replaced. A connection being
+    // readied is no loss: its reconnection just fails.
+    std::lock_guard lock(linkMutex_);
+    if (link_.get() != &link) return;
+    if (unanswered)
+        std::fprintf(stderr,
+                     "veluna: the simulated display system did not answer within %g s; carrying on "
+                     "without it\n",
+                     double(replyDeadline_.count()) / 1000);
+    if (lossHandler_) lossHandler_();
+}
+
+bool Client::reconnect() {
+    if (connected()) return false;
+    auto dialer = [&] {
+        std::lock_guard lock(linkMutex_);
+        return dialer_;
+    }();
+    auto fd = dialer();
+    if (!fd) return false;
+    auto link = open(*fd, "the simulated display system");
+    if (!link) return false;
+    startReading(**link);
+    if (auto checked = handshake(**link); !checked) {
+        // One that does not answer yet is tried again; one that answers wrongly is said.
+        std::lock_guard lock((*link)->replyMutex);
+        if (!(*link)->broken) qCWarning(lcDisplay) << "not reconnected:" << checked.error().c_str();
+        return false;
+    }
+    // Callbacks registered from here on subscribe on their own once this connection is in place.
+    if (wantsEvents_) {
+        if (!exchange(**link, Json::array({"subscribe"}))) return false;
+        (*link)->subscribed = true;
+    }
+    std::lock_guard lock(stagedMutex_);
+    staged_ = std::move(*link);
+    return true;
+}
+
+platform::DisplayConnection::Resumed Client::resume() {
+    auto staged = [&] {
+        std::lock_guard lock(stagedMutex_);
+        return std::move(staged_);
+    }();
+    if (!staged) return Resumed::none;
+    {
+        std::lock_guard lock(staged->replyMutex);
+        if (staged->broken) return Resumed::none;
+    }
+    // A callback registered after the connection was readied has no subscription on it.
+    if (wantsEvents_ && !staged->subscribed) return Resumed::none;
+    std::unique_ptr<Link> lost;
+    bool same = false;
+    {
+        std::lock_guard call(callMutex_);
+        std::lock_guard lock(linkMutex_);
+        same = link_->instance && link_->instance == staged->instance;
+        lost = std::exchange(link_, std::move(staged));
+    }
+    // Its reader may be waiting for the link mutex to tell of the loss.
+    lost.reset();
+    return same ? Resumed::sameSystem : Resumed::newSystem;
+}
+
+void Client::readLoop(Link& link) {
+    while (auto message = readMessage(link.fd)) {
         if (message->is_object() && message->contains("event")) {
             auto event = wire::decode<std::vector<std::uint32_t>>((*message)["event"]);
             if (!event || event->size() != 2) continue;
@@ -79,16 +235,12 @@ void Client::readLoop() {
             continue;
         }
         {
-            std::lock_guard lock(replyMutex_);
-            reply_ = std::move(*message);
+            std::lock_guard lock(link.replyMutex);
+            link.reply = std::move(*message);
         }
-        replyArrived_.notify_all();
+        link.replyArrived.notify_all();
     }
-    {
-        std::lock_guard lock(replyMutex_);
-        broken_ = true;
-    }
-    replyArrived_.notify_all();
+    lose(link, false);
 }
 
 void Client::eventLoop() {
@@ -109,11 +261,13 @@ void Client::eventLoop() {
 
 platform::CallbackToken Client::registerReconfigurationCallback(platform::ReconfigurationCallback cb) {
     std::lock_guard lock(callbacksMutex_);
-    if (!subscribed_) {
-        // One subscription per connection; the callbacks of this process share it.
-        if (!roundTrip(Json::array({"subscribe"}))) return 0;
-        subscribed_ = true;
-        eventThread_ = std::thread([this] { eventLoop(); });
+    wantsEvents_ = true;
+    if (!eventThread_.joinable()) eventThread_ = std::thread([this] { eventLoop(); });
+    {
+        // One subscription per connection; the callbacks of this process share it. Without a
+        // server the callback waits for the connection that replaces the lost one.
+        std::lock_guard call(callMutex_);
+        if (!link_->subscribed && exchange(*link_, Json::array({"subscribe"}))) link_->subscribed = true;
     }
     return callbacks_.add(kThisProcess, std::move(cb));
 }
@@ -125,6 +279,10 @@ void Client::removeReconfigurationCallback(platform::CallbackToken t) {
 
 std::optional<Json> Client::roundTrip(const Json& request) const {
     std::lock_guard call(callMutex_);
+    return exchange(*link_, request);
+}
+
+std::optional<Json> Client::exchange(Link& link, const Json& request) const {
     auto name = request.is_array() && !request.empty() ? request[0].dump() : std::string("?");
     auto bytes = frame(request, kMaxRequest);
     if (!bytes) {
@@ -133,36 +291,26 @@ std::optional<Json> Client::roundTrip(const Json& request) const {
         return std::nullopt;
     }
     {
-        std::lock_guard lock(replyMutex_);
-        if (broken_) return std::nullopt;
-        reply_.reset();
+        std::lock_guard lock(link.replyMutex);
+        if (link.broken) return std::nullopt;
+        link.reply.reset();
     }
-    // From now on the connection is broken for every caller, not only once the reader has seen
-    // the end; the reader ends too and a late reply is never taken for another call's.
-    auto lose = [&] {
-        broken_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-    };
     auto deadline = std::chrono::steady_clock::now() + replyDeadline_;
-    if (!writeFrame(fd_, *bytes)) {
-        std::lock_guard lock(replyMutex_);
-        lose();
+    if (!writeFrame(link.fd, *bytes)) {
+        lose(link, false);
         return std::nullopt;
     }
-    std::unique_lock lock(replyMutex_);
-    if (!replyArrived_.wait_until(lock, deadline, [&] { return reply_.has_value() || broken_; })) {
-        lose();
+    std::unique_lock lock(link.replyMutex);
+    if (!link.replyArrived.wait_until(lock, deadline,
+                                      [&] { return link.reply.has_value() || link.broken; })) {
         lock.unlock();
-        replyArrived_.notify_all();
-        std::fprintf(stderr,
-                     "veluna: the simulated display system did not answer within %g s; carrying on "
-                     "without it\n",
-                     double(replyDeadline_.count()) / 1000);
+        lose(link, true);
         return std::nullopt;
     }
-    if (!reply_) return std::nullopt;
-    Json reply = std::move(*reply_);
-    reply_.reset();
+    if (!link.reply) return std::nullopt;
+    Json reply = std::move(*link.reply);
+    link.reply.reset();
+    lock.unlock();
     if (!reply.is_object() || !reply.contains("result")) {
         // A broken peer may send anything here; reading the message must not throw.
         auto error = reply.is_object() ? reply.find("error") : reply.end();

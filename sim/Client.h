@@ -7,11 +7,17 @@
 // queue work). When the server is gone every call fails with the platform's failure values
 // (kErrorInvalidConnection, false, none, empty) instead of hanging. A server that does not answer
 // within the reply deadline counts as gone from then on: a stopped server holds no process.
+//
+// A lost connection can be replaced (`reconnect` on a worker, then `resume`): the platform
+// objects, the callbacks and their subscription stay, and the server's instance tells whether the
+// new connection reaches the same world or one started again.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <expected>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,25 +32,43 @@
 
 namespace veluna::sim {
 
-class Client final : public platform::AllServices {
+class Client final : public platform::AllServices, public platform::DisplayConnection {
 public:
+    // How a client reaches its server again: a connected socket, or why there is none.
+    using Dialer = std::function<std::expected<int, std::string>()>;
+
     // Connects to the server at `path`; fails when none answers there or it runs as another user.
     static std::expected<std::unique_ptr<Client>, std::string>
     connect(const std::string& path, std::chrono::milliseconds replyDeadline = kReplyDeadline);
     // The same over a socket already connected to `path`.
     static std::expected<std::unique_ptr<Client>, std::string>
     adopt(int fd, const std::string& path, std::chrono::milliseconds replyDeadline = kReplyDeadline);
-    // Closing the connection ends this process's identity in the world.
+    // Closing the connection ends this process's identity in the world. No call may be running.
     ~Client() override;
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // False once the server has gone away.
-    // Whether the server speaks this build's calls; a server left running from another build
-    // answers calls of other names or shapes.
-    std::expected<void, std::string> checkProtocol() const;
+    // Whether the server speaks this build's calls (a server left running from another build
+    // answers calls of other names or shapes), and which server it is, so that a reconnection
+    // tells the same one from another.
+    std::expected<void, std::string> checkProtocol();
+    // False once the server has gone away (until a new connection is resumed).
     bool connected() const;
-    pid_t serverPid() const { return server_.pid; }
+    pid_t serverPid() const;
+    // How `reconnect` reaches the server; by default the socket at the path this client was
+    // made for.
+    void setDialer(Dialer dialer);
+    // Every service, this connection included.
+    platform::Platform platform() {
+        auto p = AllServices::platform();
+        p.connection = this;
+        return p;
+    }
+
+    // DisplayConnection
+    void observeLoss(std::function<void()> handler) override;
+    bool reconnect() override;
+    Resumed resume() override;
 
     // DisplayServices
     std::expected<std::vector<DisplayID>, ErrorCode> onlineDisplayList() const override;
@@ -136,22 +160,32 @@ public:
     std::int32_t setBrightness(DisplayID d, float level) override;
 
 private:
-    Client(int fd, PeerCredentials server, std::chrono::milliseconds replyDeadline);
+    struct Link; // one connection to a server: its socket, reader thread and reply
+    Client(std::unique_ptr<Link> link, std::chrono::milliseconds replyDeadline, Dialer dialer);
+    // A connection over the socket (closed on failure) when a server of this user is behind it.
+    static std::expected<std::unique_ptr<Link>, std::string> open(int fd, const std::string& path);
+    void startReading(Link& link);
     template <auto member, class... A> auto call(std::string_view name, const A&... arguments) const;
     // The reply's result; none when the server is gone or refused the call.
     std::optional<json::Json> roundTrip(const json::Json& request) const;
-    void readLoop();
+    // The same on one connection, for one caller at a time.
+    std::optional<json::Json> exchange(Link& link, const json::Json& request) const;
+    // The protocol and instance of the server behind the connection.
+    std::expected<void, std::string> handshake(Link& link) const;
+    // From now on the connection fails every call; the loss observer hears of the current one.
+    void lose(Link& link, bool unanswered) const;
+    void readLoop(Link& link);
     void eventLoop();
 
-    int fd_;
-    PeerCredentials server_;
     std::chrono::milliseconds replyDeadline_;
 
-    mutable std::mutex callMutex_; // one round trip at a time
-    mutable std::mutex replyMutex_;
-    mutable std::condition_variable replyArrived_;
-    mutable std::optional<json::Json> reply_;
-    mutable bool broken_ = false;
+    mutable std::mutex callMutex_; // one round trip at a time; held to replace the connection
+    mutable std::mutex linkMutex_; // link_, dialer_, lossHandler_
+    std::unique_ptr<Link> link_;
+    Dialer dialer_;
+    std::function<void()> lossHandler_;
+    std::mutex stagedMutex_;
+    std::unique_ptr<Link> staged_; // readied by `reconnect`, put in place by `resume`
 
     std::mutex eventsMutex_;
     std::condition_variable eventsChanged_;
@@ -162,10 +196,9 @@ private:
     // The callbacks are all this process's: the list's one owner.
     static constexpr world::Identity kThisProcess = 0;
     world::CallbackList callbacks_;
-    bool subscribed_ = false;
+    std::atomic<bool> wantsEvents_ = false; // a callback was registered: every connection subscribes
 
     std::thread eventThread_;
-    std::thread reader_;
 };
 
 } // namespace veluna::sim

@@ -13,7 +13,7 @@
 namespace veluna::sim {
 
 struct JsonCheck {
-    std::size_t maxDepth = 64; // objects and arrays inside one another
+    std::size_t maxDepth = json::kMaxDepth; // objects and arrays inside one another
     bool uniqueMembers = false;
     bool noNulCharacters = false;
     bool noByteOrderMark = false;

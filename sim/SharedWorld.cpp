@@ -96,11 +96,11 @@ std::expected<SharedWorld, std::string> SharedWorld::fromEnvironment() {
 }
 
 namespace {
-// Connects to the running server, or starts one (`started` then).
-std::expected<std::unique_ptr<Client>, std::string> findOrStart(const SharedWorld& where, bool& started) {
+// A socket connected to the running server, or to one started now (`started` then).
+std::expected<int, std::string> findOrStart(const SharedWorld& where, bool& started) {
     auto unreachable = [](int e) { return e == ENOENT || e == ECONNREFUSED; };
     auto fd = connectSocket(where.socketPath);
-    if (fd) return Client::adopt(*fd, where.socketPath);
+    if (fd) return *fd;
     if (!unreachable(fd.error())) return std::unexpected(where.socketPath + ": " + std::strerror(fd.error()));
     // Processes starting at the same time take turns here; the first starts the server and the
     // others find it running.
@@ -109,23 +109,29 @@ std::expected<std::unique_ptr<Client>, std::string> findOrStart(const SharedWorl
     if (lock < 0) return std::unexpected(lockPath + ": " + std::strerror(errno));
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
-    auto client = Client::connect(where.socketPath);
-    if (!client) {
+    std::expected<int, std::string> connected = std::unexpected(std::string());
+    if (fd = connectSocket(where.socketPath); fd) {
+        connected = *fd;
+    } else {
         started = true;
         if (auto launched = launchServer(where); !launched)
-            client = std::unexpected(launched.error());
+            connected = std::unexpected(launched.error());
+        else if (fd = connectSocket(where.socketPath); fd)
+            connected = *fd;
         else
-            client = Client::connect(where.socketPath);
+            connected = std::unexpected(where.socketPath + ": " + std::strerror(fd.error()));
     }
     ::close(lock); // releases the lock
-    return client;
+    return connected;
 }
 
 } // namespace
 
 std::expected<std::unique_ptr<Client>, std::string> connectPlatform(const SharedWorld& where) {
     bool started = false;
-    auto client = findOrStart(where, started);
+    auto fd = findOrStart(where, started);
+    if (!fd) return std::unexpected(fd.error());
+    auto client = Client::adopt(*fd, where.socketPath);
     if (!client) return client;
     // A server left running from another build answers calls of other names or shapes.
     if (auto protocol = (*client)->checkProtocol(); !protocol)
@@ -136,6 +142,11 @@ std::expected<std::unique_ptr<Client>, std::string> connectPlatform(const Shared
                      "(stop it first with: kill %d)\n",
                      kWorldVariable, where.worldFile->c_str(), where.socketPath.c_str(),
                      int((*client)->serverPid()));
+    // A server that is gone is found, or started, again the same way.
+    (*client)->setDialer([where] {
+        bool started = false;
+        return findOrStart(where, started);
+    });
     return client;
 }
 

@@ -26,7 +26,8 @@ struct SharedWorld {
 
 // The platform of this process: a connection to the shared simulated Mac. With no server
 // answering, one is started first, detached, so that it outlives this process; concurrent starts
-// share one server. The error text says what went wrong.
+// share one server. A reconnection after the server was lost finds or starts it the same way. The
+// error text says what went wrong.
 std::expected<std::unique_ptr<Client>, std::string> connectPlatform(const SharedWorld& where);
 // From the environment (SharedWorld::fromEnvironment).
 std::expected<std::unique_ptr<Client>, std::string> connectPlatform(bool tellWhenWorldKept = true);

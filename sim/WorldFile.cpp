@@ -125,11 +125,19 @@ std::expected<WorldSpec, std::string> parseWorld(std::string_view text, const st
 }
 
 std::expected<WorldSpec, std::string> readWorldFile(const std::string& path) {
-    auto bytes = readFile(path, kMaxWorldFileBytes, FileKinds::any);
-    if (!bytes)
-        return std::unexpected(path + (bytes.error().kind == FileReadFault::Kind::tooLarge
-                                           ? ": larger than 4 MiB"
-                                           : ": cannot be read"));
+    // Only a regular file: opening a pipe or a device could wait for ever.
+    auto bytes = readFile(path, kMaxWorldFileBytes, FileKinds::regularOnly);
+    if (!bytes) {
+        switch (bytes.error().kind) {
+        case FileReadFault::Kind::tooLarge:
+            return std::unexpected(path + ": larger than 4 MiB");
+        case FileReadFault::Kind::notRegularFile:
+            return std::unexpected(path + ": not a regular file");
+        case FileReadFault::Kind::unreadable:
+            break;
+        }
+        return std::unexpected(path + ": cannot be read");
+    }
     return parseWorld(toString(*bytes), path);
 }
 

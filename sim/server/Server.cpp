@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <random>
 #include <system_error>
 
 #include <sys/socket.h>
@@ -105,8 +106,16 @@ std::expected<std::unique_ptr<Server>, std::string> Server::listen(World& world,
     return std::unique_ptr<Server>(new Server(world, path, *listener, options));
 }
 
+namespace {
+std::uint64_t randomInstance() {
+    std::random_device device;
+    return (std::uint64_t(device()) << 32) ^ device();
+}
+} // namespace
+
 Server::Server(World& world, std::string path, int listener, Options options)
-    : world_(world), path_(std::move(path)), listener_(listener), options_(options) {
+    : world_(world), instance_(randomInstance()), path_(std::move(path)), listener_(listener),
+      options_(options) {
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -248,6 +257,7 @@ bool Server::handle(Peer& peer, const Json& message) {
     const auto& name = message[0].get_ref<const std::string&>();
     if (name == "subscribe") return subscribe(peer);
     if (name == "protocol") return peer.reply(name, Json{{"result", wire::kProtocol}});
+    if (name == "instance") return peer.reply(name, Json{{"result", instance_}});
     auto it = handlers().find(name);
     if (it == handlers().end()) return peer.reply(name, Json{{"error", "unknown call " + name}});
     auto result = it->second(world_, peer.connection->identity(), message);

@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <list>
 #include <memory>
@@ -45,6 +46,9 @@ public:
     const std::string& path() const { return path_; }
     // Connections open right now.
     std::size_t connectionCount() const;
+    // This server's own number, drawn at random when it starts: a client that reconnects tells by
+    // it whether it reaches the world it lost or one started again.
+    std::uint64_t instance() const { return instance_; }
 
 private:
     struct Peer;
@@ -57,6 +61,7 @@ private:
     bool subscribe(Peer& peer);
 
     World& world_;
+    const std::uint64_t instance_;
     std::string path_;
     int listener_;
     Options options_;

@@ -36,7 +36,8 @@ int fail(const std::string& message) {
 
 // Standard error goes to the log beside the socket (restarted when it has grown past 1 MiB) and
 // the starting directory is let go, both before the server announces itself, so that nothing it
-// logs after that line is lost and its starter finds it settled.
+// logs after that line is lost and its starter finds it settled. (The log's line pattern is set
+// before any thread starts: threads that log read it.)
 void detach(const std::string& log) {
     int file = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     struct stat st {};
@@ -45,7 +46,6 @@ void detach(const std::string& log) {
         ::dup2(file, STDERR_FILENO);
         ::close(file);
     }
-    qSetMessagePattern(QStringLiteral("%{time yyyy-MM-dd hh:mm:ss} velunasim: %{message}"));
     if (::chdir("/") != 0) std::perror("velunasim: /");
 }
 } // namespace
@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
     sigaddset(&ending, SIGINT);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    const bool detached = !::isatty(STDOUT_FILENO);
+    if (detached) qSetMessagePattern(QStringLiteral("%{time yyyy-MM-dd hh:mm:ss} velunasim: %{message}"));
 
     if (!socket) {
         auto path = sim::socketPath();
@@ -75,6 +77,8 @@ int main(int argc, char** argv) {
     // The server leaves its starting directory, so it removes its socket by its full path.
     std::error_code noPath;
     if (auto full = std::filesystem::absolute(*socket, noPath); !noPath) socket = full.string();
+    // A socket in a folder that others may write to could be replaced under its clients.
+    if (auto safe = sim::checkSocketFolder(*socket); !safe) return fail(safe.error());
     std::unique_ptr<sim::World> model;
     if (world) {
         auto loaded = sim::World::load(*world);
@@ -86,7 +90,6 @@ int main(int argc, char** argv) {
     auto server = sim::Server::listen(*model, *socket);
     if (!server) return fail(server.error());
 
-    bool detached = !::isatty(STDOUT_FILENO);
     if (detached) detach(*socket + ".log");
     std::printf("velunasim: serving %s\n", socket->c_str());
     std::fflush(stdout);

@@ -83,8 +83,9 @@
 
 namespace veluna::sim::wire {
 
-// The wire's version: a hash of the table's names in order, so that a client and a server built
-// from different tables (a server left running from an earlier build) notice before any call.
+// The wire's version: a hash of the table's names in order (after the server's own "instance"),
+// so that a client and a server built from different tables (a server left running from an
+// earlier build) notice before any call.
 constexpr std::uint64_t protocolOf(std::string_view names) {
     std::uint64_t hash = 14695981039346656037ull;
     for (char c : names)
@@ -92,7 +93,8 @@ constexpr std::uint64_t protocolOf(std::string_view names) {
     return hash;
 }
 #define VELUNA_SIM_CALL_NAME(member) #member " "
-inline constexpr std::uint64_t kProtocol = protocolOf(VELUNA_SIM_FORWARDED_CALLS(VELUNA_SIM_CALL_NAME));
+inline constexpr std::uint64_t kProtocol =
+    protocolOf("instance " VELUNA_SIM_FORWARDED_CALLS(VELUNA_SIM_CALL_NAME));
 #undef VELUNA_SIM_CALL_NAME
 
 // Each table entry is an interface member (a name that is not fails to build here), so that a

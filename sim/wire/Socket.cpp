@@ -69,13 +69,16 @@ bool readAll(int fd, char* data, std::size_t size, std::optional<Clock::time_poi
 
 } // namespace
 
+std::expected<void, std::string> checkSocketFolder(const std::string& path) {
+    auto slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return checkDirectory(dir, false);
+}
+
 std::expected<std::string, std::string> socketPath() {
     if (const char* chosen = std::getenv(kSocketVariable); chosen && *chosen) {
-        std::string path = chosen;
-        auto slash = path.rfind('/');
-        std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        if (auto safe = checkDirectory(dir, false); !safe) return std::unexpected(safe.error());
-        return path;
+        if (auto safe = checkSocketFolder(chosen); !safe) return std::unexpected(safe.error());
+        return std::string(chosen);
     }
     std::string dir;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')

@@ -24,6 +24,8 @@ inline constexpr const char* kWorldVariable = "VELUNA_WORLD";
 // when the directory belongs to someone else or others may write to it (mode 0700 for the private
 // one), so that no other user can stand in for the server.
 std::expected<std::string, std::string> socketPath();
+// Passes when the folder of a socket path belongs to this user and nobody else may write to it.
+std::expected<void, std::string> checkSocketFolder(const std::string& path);
 
 // Replies and events may be large (a colour profile of 16 MiB travels as base64 text); requests
 // carry a few numbers and short texts.
@@ -33,7 +35,7 @@ inline constexpr std::size_t kMaxRequest = 1u << 20;
 // How a side reads the messages it receives.
 struct MessageLimits {
     std::size_t maxSize = kMaxReply;
-    std::size_t maxDepth = 64;
+    std::size_t maxDepth = json::kMaxDepth;
     // Once a message has begun, all of it must arrive within this time; waiting for a message to
     // begin has no limit.
     std::chrono::milliseconds completeWithin = std::chrono::seconds(10);

@@ -84,6 +84,60 @@ bool isNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
+// The library's own builder of a value, refusing objects and arrays deeper than `kMaxDepth`.
+class BoundedBuilder {
+public:
+    explicit BoundedBuilder(Json& result) : dom_(result, /*allow_exceptions=*/false) {}
+    bool tooDeep = false;
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& text) {
+        return dom_.number_float(v, text);
+    }
+    bool string(Json::string_t& v) { return dom_.string(v); }
+    bool binary(Json::binary_t& v) { return dom_.binary(v); }
+    bool key(Json::string_t& v) { return dom_.key(v); }
+    bool start_object(std::size_t n) { return deeper() && dom_.start_object(n); }
+    bool start_array(std::size_t n) { return deeper() && dom_.start_array(n); }
+    bool end_object() { return --depth_, dom_.end_object(); }
+    bool end_array() { return --depth_, dom_.end_array(); }
+    bool parse_error(std::size_t at, const std::string& token, const Json::exception& e) {
+        return dom_.parse_error(at, token, e);
+    }
+    bool errored() const { return tooDeep || dom_.is_errored(); }
+
+private:
+    bool deeper() {
+        if (++depth_ <= kMaxDepth) return true;
+        tooDeep = true;
+        return false;
+    }
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    std::size_t depth_ = 0;
+};
+
+// The index after the object or array that opens at `at` (npos when it never closes), its strings
+// skipped whole.
+std::size_t skipNested(std::string_view t, std::size_t at) {
+    std::size_t depth = 0;
+    for (std::size_t i = at; i < t.size();) {
+        const char c = t[i];
+        if (c == '"') {
+            bool sound = true;
+            i = scanString(t, i, sound);
+            if (i == npos) return npos;
+            continue;
+        }
+        if (c == '[' || c == '{') ++depth;
+        if ((c == ']' || c == '}') && --depth == 0) return i + 1;
+        ++i;
+    }
+    return npos;
+}
+
 template <class J> void writeTo(std::string& out, const J& j) {
     switch (j.type()) {
     case J::value_t::object: {
@@ -125,13 +179,39 @@ template <class J> void writeTo(std::string& out, const J& j) {
 }
 } // namespace
 
+Decoded<Json> parse(std::string_view text) {
+    Json j;
+    BoundedBuilder builder(j);
+    if (!Json::sax_parse(text, &builder) || builder.errored())
+        return fail("", builder.tooDeep ? "nested more than " + std::to_string(kMaxDepth) + " levels deep"
+                                        : "not valid JSON");
+    return j;
+}
+
 Decoded<Json> parseMarking(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     std::size_t names = 0; // numbers the marked member names, which must stay distinct
+    std::size_t depth = 0;
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
-        if (c == '"') {
+        if ((c == '[' || c == '{') && depth == kMaxDepth) {
+            // Too deep to read: the whole value becomes one mark.
+            const std::size_t end = skipNested(text, i);
+            if (end == npos) { // unterminated: the parser reports it
+                out.append(text.substr(i));
+                break;
+            }
+            (out += kMarkText) += '"';
+            i = end;
+        } else if (c == '[' || c == '{' || c == ']' || c == '}') {
+            if (c == '[' || c == '{')
+                ++depth;
+            else if (depth > 0)
+                --depth;
+            out += c;
+            ++i;
+        } else if (c == '"') {
             bool sound = true;
             const std::size_t end = scanString(text, i, sound);
             if (end == npos) { // unterminated: the parser reports it

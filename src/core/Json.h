@@ -310,17 +310,19 @@ template <class T> OrderedJson encodeOrdered(const T& value) {
     }
 }
 
-// Parses text without throwing: malformed JSON is a DecodeError like any other.
-inline Decoded<Json> parse(std::string_view text) {
-    Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) return fail("", "not valid JSON");
-    return j;
-}
+// How deeply objects and arrays may lie inside one another in JSON read from outside (stored
+// values, world files, messages between processes). No value of this program nests a tenth as
+// deep, and every walk over a value read within it stays far inside the stack.
+inline constexpr std::size_t kMaxDepth = 64;
+
+// Parses text without throwing: malformed JSON, or JSON nested deeper than `kMaxDepth`, is a
+// DecodeError like any other.
+Decoded<Json> parse(std::string_view text);
 
 // Parses stored text so that a fault inside one value costs only that value: a string that is not
-// UTF-8 (a stray byte, a lone surrogate escape, a raw control character) and a number beyond the
-// range of a double are replaced by a mark that `markedIn` finds, in member names too. Malformed
-// structure still fails the whole text.
+// UTF-8 (a stray byte, a lone surrogate escape, a raw control character), a number beyond the
+// range of a double and an object or array deeper than `kMaxDepth` are replaced by a mark that
+// `markedIn` finds, in member names too. Malformed structure still fails the whole text.
 Decoded<Json> parseMarking(std::string_view text);
 // The path of the first marked value or member name in `value`, if any.
 std::optional<std::string> markedIn(const Json& value, const std::string& path = {});

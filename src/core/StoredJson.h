@@ -6,7 +6,8 @@
 // do lists that are entries of an object (a set of favourites); any other entry (a record, a map of
 // origins) is decoded whole. An entry that fails is skipped and logged under "local.veluna.display";
 // a value unreadable as a whole (not data, not JSON, the wrong top-level shape) reads as empty. A
-// string that is not UTF-8 or a number beyond a double's range costs only the entry holding it.
+// string that is not UTF-8, a number beyond a double's range or a value nested deeper than
+// `json::kMaxDepth` costs only the entry holding it.
 // Nothing is repaired on reading. A write rewrites the whole key; when the stored value it replaces
 // held anything that could not be read, that value is first copied unchanged under
 // `backupKey(key)` ("<key>.unreadable"; the latest such value wins).
@@ -49,7 +50,9 @@ template <class E> struct IsMap<std::map<std::string, E>> : std::true_type {};
 // One entry or record, failing where the text held something unreadable.
 template <class E> json::Decoded<E> decodeWhole(const json::Json& j, const std::string& path) {
     if (auto marked = json::markedIn(j, path))
-        return json::fail(*marked, "text that is not UTF-8, or a number beyond the range of a double");
+        return json::fail(
+            *marked,
+            "text that is not UTF-8, a number beyond the range of a double or values nested too deeply");
     return json::decode<E>(j, {}, path);
 }
 

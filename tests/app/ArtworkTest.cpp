@@ -50,6 +50,25 @@ TEST(SymbolIconTest, EverySymbolHasAGlyphInTheIconFont) {
         EXPECT_TRUE(font.supportsCharacter(uint(code))) << name;
 }
 
+// Views set their icons again on every publish; Qt caches the sizes it draws under each icon's
+// key, so only the very same icon keeps that cache from filling with copies.
+TEST(SymbolIconTest, AskingAgainGivesTheSameIconAndAnyOtherArgumentAnother) {
+    const QIcon first = symbolIcon("star", Qt::black, 16);
+    struct Case {
+        const char* name;
+        QIcon icon;
+        bool same;
+    };
+    const Case cases[] = {
+        {"again", symbolIcon("star", QColor(0, 0, 0), 16), true},
+        {"colour", symbolIcon("star", Qt::white, 16), false},
+        {"size", symbolIcon("star", Qt::black, 14), false},
+        {"symbol", symbolIcon("globe", Qt::black, 16), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.icon.cacheKey() == first.cacheKey(), c.same) << c.name;
+}
+
 // An icon given a palette role takes that colour when it is drawn, so one made under the light
 // appearance shows in the dark one's colour after a switch; no larger than its own size.
 TEST(SymbolIconTest, ARoleIconTakesThePalettesColourWhenDrawn) {

@@ -1,11 +1,15 @@
 #include "app/ui/DisplayWindowController.h"
 
+#include <atomic>
+
 #include <QApplication>
 #include <QLabel>
+#include <QLocalServer>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -228,17 +232,54 @@ TEST_F(ConsoleWindowTest, ConfirmationClosesSheetsAndIsPublishedOnlyWhenItChange
     EXPECT_FALSE(console->model().palette());
 }
 
+// The running instance on a thread of its own, serving as the first process would.
+class RunningInstance {
+public:
+    explicit RunningInstance(const QString& folder) {
+        context_.moveToThread(&thread_);
+        thread_.start();
+        QMetaObject::invokeMethod(
+            &context_,
+            [&] {
+                instance_ = std::make_unique<SingleInstance>(folder);
+                instance_->reopen = [this] { ++reopened; };
+                outcome = instance_->claim();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~RunningInstance() {
+        QMetaObject::invokeMethod(
+            &context_, [&] { instance_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    SingleInstance::Outcome outcome = SingleInstance::Outcome::failed;
+    std::atomic<int> reopened = 0;
+
+private:
+    QThread thread_;
+    QObject context_;
+    std::unique_ptr<SingleInstance> instance_;
+};
+
 TEST(SingleInstanceTest, ASecondLaunchAsksTheFirstForItsConsole) {
     QTemporaryDir folder;
-    SingleInstance first(folder.path());
-    int reopened = 0;
-    first.reopen = [&] { ++reopened; };
-    ASSERT_EQ(first.claim(), SingleInstance::Outcome::first);
+    RunningInstance first(folder.path());
+    ASSERT_EQ(first.outcome, SingleInstance::Outcome::first);
     SingleInstance second(folder.path());
     EXPECT_EQ(second.claim(), SingleInstance::Outcome::handedOver);
-    for (int i = 0; i < 100 && reopened == 0; ++i)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(first.reopened, 1); // shown before it answered
+}
+
+// A running instance that takes the request but never answers is not a hand-over: the later
+// launch says so instead of ending as if it had shown the console.
+TEST(SingleInstanceTest, AnInstanceThatDoesNotAnswerIsAFailure) {
+    QTemporaryDir folder;
+    QLocalServer stuck; // never serves its connections: no event loop runs while the launch waits
+    ASSERT_TRUE(stuck.listen(folder.filePath(SingleInstance::socketName)));
+    SingleInstance second(folder.path(), std::chrono::milliseconds(200));
+    EXPECT_EQ(second.claim(), SingleInstance::Outcome::failed);
+    EXPECT_EQ(second.error(), "Veluna is running but does not answer");
 }
 
 TEST(SingleInstanceTest, AStaleSocketIsTakenOver) {

@@ -181,3 +181,44 @@ TEST_F(VirtualRestore, TheArrangementKeyOfACarrierSurvivesAnotherSession) {
 }
 
 } // namespace
+
+// What a cycle of turning virtual Veluna on and off keeps: nothing that a second cycle adds to, in
+// the engine, the controller, the world or the folder of mirror profiles.
+TEST_F(VirtualRestore, CyclesOnAndOffLeaveEveryRecordAtItsSize) {
+    launch();
+    settle();
+    auto sizes = [&] {
+        std::size_t files = 0;
+        if (std::filesystem::exists(profiles()))
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(profiles()))
+                ++files;
+        return std::vector<std::size_t>{
+            controller->hidpi->sessions().size(),
+            controller->hidpi->pending().size(),
+            controller->hidpi->virtualIDs().size(),
+            controller->lastErrors.size(),
+            controller->needsOutputColorCheck.size(),
+            controller->connectedModeDisplays.size(),
+            controller->appliedNativeModes.size(),
+            controller->disconnected.size(),
+            controller->lastArrangedSet.size(),
+            system.displays->onlineDisplayList().value().size(),
+            files,
+        };
+    };
+    auto cycle = [&] {
+        controller->toggleDisplay(physical(kCorvid));
+        settle();
+        ASSERT_TRUE(hasSession(kCorvid));
+        controller->toggleDisplay(physical(kCorvid));
+        settle();
+        ASSERT_FALSE(hasSession(kCorvid));
+    };
+    cycle();
+    const auto once = sizes();
+    for (int i = 0; i < 3; ++i)
+        cycle();
+    EXPECT_EQ(sizes(), once);
+    EXPECT_EQ(launcher.specs.size(), 4u);
+    EXPECT_EQ(controller->hidpi->virtualIDs().size(), 0u);
+}

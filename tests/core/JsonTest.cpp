@@ -112,3 +112,45 @@ TEST(Json, MarkingParseConfinesLexicalFaultsToTheirValue) {
     EXPECT_FALSE(json::parseMarking(R"({"a":1e400)"));
     EXPECT_FALSE(json::parseMarking(R"({"a":"\ud800)"));
 }
+
+// Every reader bounds how deeply values nest, so that no walk over what it read runs out of stack;
+// in stored text a value too deep costs only itself.
+TEST(Json, NestingBeyondTheBoundIsRefusedOrMarked) {
+    auto nested = [](std::size_t levels, const std::string& inside = {}) {
+        return std::string(levels, '[') + inside + std::string(levels, ']');
+    };
+    const std::size_t deep = 100000;
+    EXPECT_TRUE(json::parse(nested(json::kMaxDepth)));
+    auto refused = json::parse(nested(json::kMaxDepth + 1));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "nested more than 64 levels deep");
+    EXPECT_FALSE(json::parse(R"({"a":)" + nested(deep) + "}"));
+
+    struct Case {
+        std::string text;
+        std::optional<std::string> marked;
+        json::Json after = nullptr; // the member "c" that follows the deep one, kept as it is
+    };
+    // The path of the first value past the bound, `levels` below `path`.
+    auto past = [](std::string path, std::size_t levels) {
+        while (levels-- > 0)
+            path += "[0]";
+        return path;
+    };
+    for (const auto& c : std::vector<Case>{
+             {nested(json::kMaxDepth), std::nullopt},
+             {nested(json::kMaxDepth + 1), past("", json::kMaxDepth)},
+             {R"({"a":1,"b":)" + nested(deep) + R"(,"c":"]}["})", past("b", json::kMaxDepth - 1), "]}["},
+             {R"({"b":)" + nested(deep, R"("]]}",{"x":[1]})") + R"(,"c":2})", past("b", json::kMaxDepth - 1),
+              2},
+         }) {
+        auto j = json::parseMarking(c.text);
+        ASSERT_TRUE(j) << c.text.substr(0, 80);
+        EXPECT_EQ(json::markedIn(*j), c.marked) << c.text.substr(0, 80);
+        if (!c.after.is_null()) {
+            EXPECT_EQ(j->value("c", json::Json()), c.after);
+        }
+    }
+    EXPECT_FALSE(json::parseMarking(std::string(deep, '[')));
+    EXPECT_FALSE(json::parseMarking(R"({"a":)" + nested(deep) + "]}"));
+}

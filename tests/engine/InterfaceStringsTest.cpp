@@ -27,7 +27,7 @@ TEST(InterfaceStrings, LookupFillsPlaceholdersOnlyWhenTheCountMatches) {
 TEST(InterfaceStrings, FirstRowKeyBeginsWithARealLineBreak) {
     EXPECT_EQ(AppLanguage::text("\n左键打开快捷面板，右键打开工具", "en-US", {}),
               "\nClick for quick controls. Right-click for tools.");
-    EXPECT_EQ(InterfaceStrings::values().size(), 351u);
+    EXPECT_EQ(InterfaceStrings::values().size(), 352u);
 }
 
 TEST(InterfaceStrings, DescribeGivesPlainForms) {
@@ -162,7 +162,7 @@ std::vector<std::string> fill(std::string en, std::string key) {
 
 TEST(InterfaceStrings, EmbeddedTableKeepsItsFormat) {
     const auto result = check(InterfaceStrings::embeddedText());
-    EXPECT_EQ(result.rows, 351u);
+    EXPECT_EQ(result.rows, 352u);
     for (const auto& f : result.faults)
         ADD_FAILURE() << f;
     EXPECT_EQ(InterfaceStrings::values().size(), result.rows);

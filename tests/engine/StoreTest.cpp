@@ -180,6 +180,8 @@ TEST(Store, CorruptedValuesLoseOnlyWhatCannotBeRead) {
         {"a lone surrogate", "{" + good + R"(,"X":{"enabled":true,"placementReference":"\ud800"}})"},
         {"text that is not UTF-8", "{" + good + ",\"X\":{\"enabled\":true,\"placementReference\":\"\xC3\"}}"},
         {"a name that is not UTF-8", "{" + good + ",\"X\xFF\":{\"enabled\":true}}"},
+        {"nested too deeply",
+         "{" + good + R"(,"X":)" + std::string(60000, '[') + std::string(60000, ']') + "}"},
         {"not JSON", R"({"truncated":)", {}, false},
         {"wrong top-level shape", R"([{"enabled":true}])", {}, false},
         {"text instead of data", "", QVariant(QString("{}")), false},

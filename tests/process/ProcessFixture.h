@@ -7,10 +7,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -34,6 +37,21 @@ inline int zombieChildren() {
             ++zombies;
     }
     return zombies;
+}
+
+// Stops a process and waits (bounded) until it is stopped: the signal lands some time after kill().
+inline bool stopProcess(pid_t pid) {
+    if (::kill(pid, SIGSTOP) != 0) return false;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return false;
+        auto close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T') return true;
+    }
+    return false;
 }
 
 class SharedWorldTest : public ::testing::Test {

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "process/ProcessFixture.h"
 #include "sim/SharedWorld.h"
 
@@ -69,6 +71,45 @@ TEST_F(StartedServer, FirstProcessStartsOneServerThatOutlivesIt) {
     EXPECT_EQ((*later)->onlineDisplayList(), std::unexpected(kErrorInvalidConnection));
 }
 
+TEST_F(StartedServer, AStalledServerIsTheSameWorldOnceItAnswersAgain) {
+    auto starter = sim::connectPlatform(where);
+    ASSERT_TRUE(starter) << starter.error();
+    serverPid = (*starter)->serverPid();
+    auto client = sim::Client::connect(where.socketPath, 1s);
+    ASSERT_TRUE(client) << client.error();
+    ASSERT_TRUE((*client)->checkProtocol());
+
+    ASSERT_TRUE(test::stopProcess(serverPid));
+    EXPECT_EQ((*client)->onlineDisplayList(), std::unexpected(kErrorInvalidConnection)); // past the deadline
+    EXPECT_FALSE((*client)->reconnect()); // the system takes the connection; the server does not answer
+    ASSERT_EQ(::kill(serverPid, SIGCONT), 0);
+    ASSERT_TRUE((*client)->reconnect());
+    EXPECT_EQ((*client)->resume(), sim::Client::Resumed::sameSystem);
+    EXPECT_EQ((*client)->onlineDisplayList(), (std::vector<DisplayID>{1, 2, 3}));
+}
+
+TEST_F(StartedServer, ALostServerIsStartedAgainByTheReconnection) {
+    auto client = sim::connectPlatform(where);
+    ASSERT_TRUE(client) << client.error();
+    serverPid = (*client)->serverPid();
+    auto c = (*client)->beginConfiguration().value();
+    ASSERT_EQ((*client)->configureDisplayOrigin(c, 3, 6000, 0), kErrorSuccess);
+    ASSERT_EQ((*client)->completeConfiguration(c, ConfigureOption::forSession), kErrorSuccess);
+
+    ASSERT_EQ(::kill(serverPid, SIGKILL), 0);
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((*client)->connected() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_FALSE((*client)->connected());
+    ASSERT_TRUE((*client)->reconnect());
+    EXPECT_EQ((*client)->resume(), sim::Client::Resumed::newSystem);
+    EXPECT_NE((*client)->serverPid(), serverPid);
+    serverPid = (*client)->serverPid();
+    // A new world, from the same file.
+    EXPECT_EQ((*client)->onlineDisplayList(), (std::vector<DisplayID>{1, 2, 3}));
+    EXPECT_NE((*client)->bounds(3).x, 6000);
+}
+
 TEST_F(StartedServer, ItLeavesItsStartingDirectoryAndLogsBesideItsSocket) {
     auto client = sim::connectPlatform(where);
     ASSERT_TRUE(client) << client.error();
@@ -108,6 +149,34 @@ TEST_F(StartedServer, AWorldFileThatDoesNotLoadIsNamedInTheError) {
     ASSERT_FALSE(client);
     EXPECT_NE(client.error().find("broken.json"), std::string::npos) << client.error();
     EXPECT_FALSE(std::filesystem::exists(where.socketPath));
+}
+
+// A server refuses at once what it cannot serve safely, and none is left behind: a world file that
+// is a pipe (opening it would wait for a writer for ever) and a socket in a folder others may
+// write to (where another user could put a socket of their own).
+TEST_F(StartedServer, NeitherAPipeForAWorldNorAFolderOthersMayWriteIsServed) {
+    auto pipe = folder.file("pipe.json");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto open = folder.path() / "open";
+    std::filesystem::create_directory(open);
+    std::filesystem::permissions(open, std::filesystem::perms::all);
+    struct Case {
+        std::string socket;
+        std::optional<std::string> world;
+        std::string said;
+    };
+    for (const auto& c : std::vector<Case>{
+             {where.socketPath, pipe, pipe + ": not a regular file"},
+             {(open / "sim.sock").string(), where.worldFile,
+              open.string() + ": other users have access to it"},
+         }) {
+        where.socketPath = c.socket;
+        where.worldFile = c.world;
+        auto client = sim::connectPlatform(where);
+        ASSERT_FALSE(client) << c.said;
+        EXPECT_NE(client.error().find(c.said), std::string::npos) << client.error();
+        EXPECT_FALSE(std::filesystem::exists(c.socket));
+    }
 }
 
 } // namespace

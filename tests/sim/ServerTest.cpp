@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -18,6 +21,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "core/ChildProcess.h"
 #include "sim/IccProfile.h"
 #include "sim/SharedWorld.h"
 #include "sim/wire/Socket.h"
@@ -63,6 +67,14 @@ bool closedByServer(int fd) {
     if (::poll(&p, 1, 20000) != 1) return false;
     char byte;
     return ::recv(fd, &byte, 1, 0) <= 0;
+}
+
+// Waits (bounded) until the client has seen its server go.
+bool lostSoon(const Client& client) {
+    for (auto until = std::chrono::steady_clock::now() + 10s;
+         client.connected() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(1ms);
+    return !client.connected();
 }
 
 // Counts the events a client receives and lets a test wait for them.
@@ -183,8 +195,44 @@ TEST_F(ServedWorld, CallsFailWithoutHangingOnceTheServerIsGone) {
     EXPECT_FALSE(client->isOnline(1));
     EXPECT_FALSE(client->allModes(1));
     EXPECT_FALSE(client->createVirtualDisplay({}));
-    EXPECT_EQ(client->registerReconfigurationCallback([](DisplayID, std::uint32_t) {}), 0u);
+    // A callback is kept for the connection that replaces the lost one.
+    EXPECT_NE(client->registerReconfigurationCallback([](DisplayID, std::uint32_t) {}), 0u);
     EXPECT_FALSE(client->connected());
+}
+
+TEST_F(ServedWorld, ALostConnectionIsReplacedAndKeepsItsCallbacks) {
+    using Resumed = DisplayConnection::Resumed;
+    EventLog seen;
+    std::atomic<int> losses = 0;
+    auto client = connect();
+    ASSERT_TRUE(client);
+    client->observeLoss([&] { ++losses; });
+    ASSERT_NE(client->registerReconfigurationCallback(seen.callback()), 0u);
+    EXPECT_FALSE(client->reconnect()); // nothing to replace while it answers
+
+    served.stopServing();
+    ASSERT_TRUE(lostSoon(*client));
+    EXPECT_EQ(losses, 1);
+    EXPECT_FALSE(client->reconnect()); // no server to reach
+    EXPECT_EQ(client->resume(), Resumed::none);
+
+    restart({});
+    ASSERT_TRUE(client->reconnect());
+    // Readied, not yet in place: the caller still sees the lost connection until it resumes.
+    EXPECT_EQ(client->onlineDisplayList(), std::unexpected(kErrorInvalidConnection));
+    EXPECT_EQ(client->resume(), Resumed::newSystem); // another server, though of the same world here
+    EXPECT_EQ(client->resume(), Resumed::none);
+    EXPECT_TRUE(client->connected());
+    EXPECT_EQ(client->onlineDisplayList(), world->connect()->onlineDisplayList());
+
+    // The callback registered on the lost connection hears the events of the new one.
+    auto other = connect();
+    ASSERT_TRUE(other);
+    auto c = other->beginConfiguration().value();
+    ASSERT_EQ(other->configureDisplayOrigin(c, 3, 7000, 0), kErrorSuccess);
+    ASSERT_EQ(other->completeConfiguration(c, ConfigureOption::forSession), kErrorSuccess);
+    EXPECT_TRUE(seen.waitFor(3, kDisplayMovedFlag));
+    EXPECT_EQ(losses, 1);
 }
 
 TEST_F(ServedWorld, ABadMessageEndsOnlyItsOwnConnection) {
@@ -465,28 +513,88 @@ TEST(BrokenServer, ARefusalOfAnyShapeFailsOnlyThatCall) {
 namespace veluna::test {
 namespace {
 
+// A server left running from another build on a socket of its own: it answers its first call
+// with `reply`, then waits until the client goes.
+struct OldServer {
+    explicit OldServer(std::string reply)
+        : listener(sim::listenSocket(path).value()), server([this, reply = std::move(reply)] {
+              int peer = ::accept(listener, nullptr, nullptr);
+              if (peer < 0) return;
+              if (sim::readMessage(peer)) sim::writeMessage(peer, json::parse(reply).value());
+              sim::readMessage(peer);
+              ::close(peer);
+          }) {}
+    ~OldServer() {
+        if (server.joinable()) server.join();
+        ::close(listener);
+    }
+    test::TemporaryFolder dir;
+    const std::string path = dir.file("old.sock");
+    int listener;
+    std::thread server;
+};
+
 // A server left running from another build answers, but not this build's calls: connecting to it
 // fails at once with a text that says what to do, instead of every call failing quietly later.
 TEST(SharedServerOfAnotherBuild, IsRefusedWhenConnecting) {
-    test::TemporaryFolder dir;
-    const auto path = dir.file("old.sock");
-    int listener = sim::listenSocket(path).value();
-    std::thread server([listener] {
-        int peer = ::accept(listener, nullptr, nullptr);
-        if (peer < 0) return;
-        // An older server knows no protocol call.
-        if (sim::readMessage(peer))
-            sim::writeMessage(peer, json::parse(R"({"error":"unknown call protocol"})").value());
-        sim::readMessage(peer); // until the client goes
-        ::close(peer);
-    });
-    auto client = sim::connectPlatform(
-        sim::SharedWorld{.socketPath = path, .serverExecutable = "/nonexistent", .worldFile = std::nullopt});
-    server.join();
-    ::close(listener);
+    OldServer old(R"({"error":"unknown call protocol"})"); // an older server knows no protocol call
+    auto client = sim::connectPlatform(sim::SharedWorld{
+        .socketPath = old.path, .serverExecutable = "/nonexistent", .worldFile = std::nullopt});
+    old.server.join();
     ASSERT_FALSE(client);
     EXPECT_NE(client.error().find("another build"), std::string::npos) << client.error();
 }
 
+// Nor is one that took the place of a lost server reconnected to.
+TEST(SharedServerOfAnotherBuild, IsRefusedWhenReconnecting) {
+    test::PrivateWorld served;
+    auto client = Client::connect(served.socket());
+    ASSERT_TRUE(client) << client.error();
+    served.stopServing();
+    ASSERT_TRUE(lostSoon(**client));
+    OldServer old(R"({"result":12345})");
+    (*client)->setDialer([&]() -> std::expected<int, std::string> {
+        auto fd = sim::connectSocket(old.path);
+        if (!fd) return std::unexpected(std::string(std::strerror(fd.error())));
+        return *fd;
+    });
+    EXPECT_FALSE((*client)->reconnect());
+    EXPECT_EQ((*client)->resume(), DisplayConnection::Resumed::none);
+    EXPECT_FALSE((*client)->connected());
+}
+
 } // namespace
+// Started detached, the program logs beside its socket in its own line pattern, which is set
+// before any thread starts: its serving threads log while it runs (under ThreadSanitizer a pattern
+// changed after they started is a data race, and the program exits 66).
+TEST(DetachedServer, LogsEveryLineInItsPatternFromItsFirstThread) {
+    test::TemporaryFolder folder;
+    const auto socket = folder.file("sim.sock");
+    auto server = ChildProcess::spawn(std::string(VELUNA_BINARY_DIR) + "/src/app/velunasim",
+                                      {"--socket", socket, "--world", test::testWorldPath()});
+    ASSERT_TRUE(server);
+    const std::string announced = "velunasim: serving " + socket + "\n";
+    ASSERT_EQ(server->readOutput(announced.size()), announced); // its output is a pipe: detached
+    for (int i = 0; i < 3; ++i) {
+        auto fd = sim::connectSocket(socket);
+        if (!fd) break; // it ended: its status and log say why
+        send(*fd, frame(R"({"not":"a call"})"));
+        EXPECT_TRUE(closedByServer(*fd)); // after its serving thread logged why
+        ::close(*fd);
+    }
+    ::kill(server->pid(), SIGTERM);
+    ASSERT_TRUE(server->waitForExit(60s));
+    std::ifstream log(socket + ".log");
+    std::string all((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_EQ(server->exitStatus(), 0) << all;
+    std::istringstream lines(all);
+    int cutOff = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(std::regex_search(line, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d velunasim: )")))
+            << line;
+        cutOff += line.ends_with("cut off: a message that is not a call");
+    }
+    EXPECT_EQ(cutOff, 3);
+}
+
 } // namespace veluna::test

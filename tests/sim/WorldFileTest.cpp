@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "sim/World.h"
 #include "sim/WorldFile.h"
 #include "support/TemporaryFolder.h"
@@ -149,6 +151,16 @@ TEST(WorldFile, LoadingNamesTheFile) {
     auto missing = World::load((dir / "absent.json").string());
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error(), (dir / "absent.json").string() + ": cannot be read");
+
+    // Anything but a regular file is refused without waiting: a pipe with no writer would hold the
+    // reader in open() for ever.
+    auto pipe = (dir / "pipe.json").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& other : {pipe, dir.string(), std::string("/dev/null")}) {
+        auto refused = World::load(other);
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error(), other + ": not a regular file");
+    }
 
     auto good = World::load(std::string(VELUNA_SOURCE_DIR) + "/tests/sim/worlds/two-monitors.json");
     ASSERT_TRUE(good.has_value()) << good.error();

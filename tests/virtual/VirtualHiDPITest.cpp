@@ -2,10 +2,13 @@
 #include <QLoggingCategory>
 
 #include <fstream>
+#include <thread>
 
 #include "engine/model/AppLanguage.h"
 #include "engine/virtual/DisplayColorProfile.h"
+#include "engine/virtual/IndependentDisplays.h"
 #include "engine/virtual/VirtualHiDPI.h"
+#include "support/PrivateWorld.h"
 #include "virtual/VirtualFixture.h"
 
 using namespace veluna;
@@ -157,6 +160,31 @@ TEST_F(Engine, RetiredVirtualDisplaysStayHiddenWhileOnline) {
     engine->disable(kCorvid);
     EXPECT_EQ(engine->virtualIDs(), std::set{virtualID}); // still online
     launcher.releaseStopped();
+    EXPECT_TRUE(engine->virtualIDs().empty());
+}
+
+TEST_F(Engine, AbandonedSessionsEndWithoutTouchingTheSystem) {
+    launcher.holdStops = true; // the displays stay: only the engine could unmirror the monitor now
+    auto out = enable(kCorvid, Rung{1920, 1080});
+    scheduler.runAll();
+    ASSERT_EQ(out->result, VirtualHiDPI::Result{});
+    const auto virtualID = virtualOf(kCorvid);
+    const auto mode = system.displays->currentMode(kCorvid);
+    launcher.answerDelay = seconds(1);
+    auto late = enable(kHalvard);
+    ASSERT_FALSE(late->result);
+
+    engine->abandon();
+    EXPECT_TRUE(engine->sessions().empty());
+    EXPECT_EQ(launcher.stops, 1);
+    EXPECT_EQ(system.displays->mirrorsDisplay(kCorvid), virtualID);
+    EXPECT_TRUE(system.displays->currentMode(kCorvid) == mode);
+    EXPECT_TRUE(engine->virtualIDs().empty());
+    // The enable in flight belongs to the system that is gone: it fails, and its display is not
+    // one this system's lists hide.
+    scheduler.runAll();
+    EXPECT_EQ(late->result, failure(Kind::creationFailed));
+    EXPECT_TRUE(engine->pending().empty());
     EXPECT_TRUE(engine->virtualIDs().empty());
 }
 
@@ -568,6 +596,43 @@ TEST_F(OddMonitor, HDRSeenAtTheRecheckEndsTheSession) {
     EXPECT_TRUE(engine->virtualIDs().empty());
     EXPECT_EQ(system.displays->currentMode(8), before);
     EXPECT_EQ(system.displays->mirrorsDisplay(8), platform::kNullDisplay);
+}
+
+// Over the wire, with the server gone: a list that cannot be read is no list without displays.
+TEST(UnreadableList, KeepsEveryVirtualDisplayKnownAndHidden) {
+    PrivateWorld served(sim::World::builtin());
+    auto client = sim::Client::connect(served.socket());
+    ASSERT_TRUE(client) << client.error();
+    const auto system = (*client)->platform();
+    TemporaryFolder folder;
+    auto scheduler = std::make_unique<ManualScheduler>();
+    WorldLauncher launcher(served.world(), *scheduler);
+    launcher.holdStops = true;
+    auto engine = VirtualHiDPI::make(system, *scheduler, launcher, folder.path());
+    IndependentDisplays displays(system, launcher);
+
+    engine->enable(Displays::describe(system, kCorvid).value(), Rung{1920, 1080}, std::nullopt, std::nullopt,
+                   std::nullopt, [](VirtualHiDPI::Result) {});
+    scheduler->runAll();
+    ASSERT_EQ(engine->sessions().size(), 1u);
+    const auto retired = engine->sessions().begin()->second.virtualID;
+    engine->disable(kCorvid);
+    std::optional<platform::DisplayID> standing;
+    displays.create(Rung{1280, 720}, [&](auto id) { standing = id; });
+    scheduler->runUntilIdle();
+    ASSERT_TRUE(standing);
+
+    served.stopServing();
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         (*client)->connected() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(Displays::readOnlineIDs(system));
+    EXPECT_EQ(engine->virtualIDs(), std::set{retired});
+    displays.removeOffline();
+    EXPECT_EQ(displays.ids(), std::set{*standing});
+    EXPECT_TRUE(displays.excludedIDs().contains(*standing));
+    EXPECT_EQ(launcher.stops, 1); // the session's only
+    scheduler.reset();            // queued work holds the engine and hosts
 }
 
 } // namespace

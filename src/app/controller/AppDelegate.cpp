@@ -26,6 +26,7 @@ AppDelegate::AppDelegate(Services services)
 AppDelegate::~AppDelegate() {
     // The system keeps calling a registered callback; a queued job finds the controller gone.
     if (reconfiguration_) system().displays->removeReconfigurationCallback(*reconfiguration_);
+    if (system().connection) system().connection->observeLoss(nullptr);
     if (wake_ && services_.workspace) services_.workspace->removeObserver(*wake_);
 }
 
@@ -57,6 +58,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     reconfiguration_ = system().displays->registerReconfigurationCallback(
         [weak = weak_from_this(), &scheduler = services_.scheduler](DisplayID id, std::uint32_t flags) {
             reconfigured(weak, scheduler, id, flags);
+        });
+    // A lost display system is said at once, and a reconnection tried.
+    if (auto* connection = system().connection)
+        connection->observeLoss([weak = weak_from_this(), &scheduler = services_.scheduler] {
+            scheduler.post([weak] {
+                if (auto self = weak.lock(); self && !self->terminating) self->updateControls();
+            });
         });
     if (services_.workspace)
         wake_ = services_.workspace->observeWake([weak = weak_from_this(), &scheduler = services_.scheduler] {

@@ -221,6 +221,18 @@ public:
     std::optional<DisplayWindow::Reference> placementReference(DisplayID display,
                                                                const std::optional<std::string>& preferred);
 
+    // ---- The display system's connection ----
+    static constexpr Duration reconnectInterval = seconds(1);
+    // The online list can be read, so what the queries said is the world as it is. A list that
+    // could not be read is no empty one: nothing is torn down, forgotten or stored on it.
+    bool displaySystemAnswers() const;
+    // While it does not answer: the last panels, pending, under the notice; a reconnection is tried.
+    void publishWithoutDisplaySystem();
+    void scheduleReconnect();
+    // On the main thread after a try on the connection's queue: carries on from the world as it
+    // is now, a system started again included.
+    void reconnected(bool ready);
+
     // ---- Monitor hardware ----
     // Before a panel rebuild: drops hardware state of displays that are not these online externals,
     // then probes each of them that has no reading yet.
@@ -253,6 +265,8 @@ public:
     std::map<DisplayID, std::string> connectedModeDisplays;
     std::map<DisplayID, std::string> appliedNativeModes;
     std::optional<NativePanelSnapshot> nativePanelSnapshot;
+    CancelHandle reconnectWork;
+    bool reconnecting = false; // a try runs on the connection's queue
     bool terminating = false;
 
     const platform::Platform& system() const { return services_.system; }
@@ -265,6 +279,9 @@ private:
     void displayChanged(DisplayID id, std::uint32_t flags);
     void enableFinished(const PhysicalDisplay& d, bool saveChoice, const std::optional<DisplayPrefs>& prefs,
                         const VirtualHiDPI::Result& result);
+    ConsoleWindow::State consoleState(std::optional<std::string> shownNotice);
+    // Dials the display system on the connection's queue.
+    void tryReconnect();
     DisplayID carrier(DisplayID id) const;
     bool isActiveDisplay(DisplayID id) const;
     bool sameConnectedDisplay(const PhysicalDisplay& d) const;
@@ -298,6 +315,7 @@ private:
     std::unique_ptr<ScreenCheck> checkWindow_;
     std::optional<platform::CallbackToken> reconfiguration_;
     std::optional<platform::ObserverToken> wake_;
+    std::shared_ptr<SerialQueue> connectionQueue_; // made on the first reconnection
     NotificationCenter::Token languageObserver_, localeObserver_;
 };
 

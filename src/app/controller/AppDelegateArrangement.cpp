@@ -239,14 +239,19 @@ void AppDelegate::persistOrigins() {
         physical.insert(s.physical.uuid);
     auto snapshot = Arrangement::snapshot(arrangedOrigins().origins, physical);
     if (!snapshot) return;
+    std::vector<std::pair<std::string, DisplayPrefs>> changed;
     for (const auto& [id, s] : hidpi->sessions()) {
         auto origin = truncated(rectOf(system().displays->bounds(s.virtualID)).origin);
         auto prefs = store.prefs(s.physical.uuid).value_or(DisplayPrefs(true, s.currentRung));
         if (prefs.originX == origin.x && prefs.originY == origin.y) continue;
         prefs.originX = origin.x;
         prefs.originY = origin.y;
-        store.set(prefs, s.physical.uuid);
+        changed.emplace_back(s.physical.uuid, std::move(prefs));
     }
+    // Origins read while the display system stopped answering are no origins.
+    if (!displaySystemAnswers()) return;
+    for (const auto& [uuid, prefs] : changed)
+        store.set(prefs, uuid);
     std::set<std::string> uuids;
     for (const auto& [uuid, o] : *snapshot)
         uuids.insert(uuid);
@@ -266,6 +271,8 @@ std::optional<RememberedLayout> AppDelegate::currentRememberedLayout() {
     layout.key = *key;
     for (const auto& [k, frame] : frames)
         layout.origins[k] = truncated(frame.origin);
+    // Frames read while the display system stopped answering are no layout to remember.
+    if (!displaySystemAnswers()) return std::nullopt;
     return layout;
 }
 

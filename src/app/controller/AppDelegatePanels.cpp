@@ -81,6 +81,9 @@ void AppDelegate::updateControls() {
         kept.push_back({std::move(*display), std::move(current), std::move(modes)});
     }
 
+    // What was read holds only when the display system still answers; else the last panels stay.
+    if (!displaySystemAnswers()) return publishWithoutDisplaySystem();
+
     // Hardware state of displays that are gone, or whose number now belongs to another, goes; the
     // monitors still here are probed when they have no reading yet.
     std::vector<PhysicalDisplay> externalDisplays;
@@ -162,6 +165,11 @@ void AppDelegate::updateControls() {
         if (first == panels.end()) first = panels.begin();
         console.setSelectedID(first == panels.end() ? std::string{} : first->display.uuid);
     }
+    console.publish(consoleState(notice));
+    updateModeConfirmation();
+}
+
+ConsoleWindow::State AppDelegate::consoleState(std::optional<std::string> shownNotice) {
     ConsoleWindow::State state;
     if (services_.systemControls) {
         if (auto v = services_.systemControls->volume(); v && std::isfinite(*v))
@@ -172,9 +180,8 @@ void AppDelegate::updateControls() {
     state.preview = services_.preview.active();
     state.creating = virtualDisplays.isCreating();
     state.login = services_.loginItem && services_.loginItem->enabled();
-    state.notice = notice;
-    console.publish(state);
-    updateModeConfirmation();
+    state.notice = std::move(shownNotice);
+    return state;
 }
 
 DisplayWindow::Panel AppDelegate::describePanel(

@@ -11,6 +11,8 @@ namespace veluna {
 
 void AppDelegate::reconcile() {
     if (terminating) return;
+    // With no answer from the display system everything stays as it is; the panels say so.
+    if (!displaySystemAnswers()) return updateControls();
     const auto& displays = *system().displays;
     // A running mode preview holds everything back; one that lost its display or ran out ends.
     if (modePreview) {
@@ -47,6 +49,24 @@ void AppDelegate::reconcile() {
         current[d.id] = d.uuid;
         externalUUIDs.insert(d.uuid);
     }
+    // Sessions whose monitor left, changed UUID or stopped mirroring end, decided on the same reads.
+    struct Ending {
+        DisplayID id;
+        bool gone; // else it stopped mirroring
+    };
+    std::vector<Ending> ending;
+    for (const auto& [id, s] : hidpi->sessions()) {
+        if (hidpi->pending().contains(id)) continue;
+        auto now = current.find(id);
+        if (now == current.end() || now->second != s.physical.uuid)
+            ending.push_back({id, true});
+        else if (displays.mirrorsDisplay(id) != s.virtualID)
+            ending.push_back({id, false});
+    }
+    // What was read holds only when the display system still answers: a monitor it did not
+    // describe is not gone.
+    if (!displaySystemAnswers()) return updateControls();
+
     for (auto it = connectedModeDisplays.begin(); it != connectedModeDisplays.end();) {
         auto now = current.find(it->first);
         if (now != current.end() && now->second == it->second) {
@@ -65,22 +85,11 @@ void AppDelegate::reconcile() {
     enableRetries.keep(externalUUIDs);
     nativeModeRetries.keep(externalUUIDs);
 
-    // Sessions whose monitor left, changed UUID or stopped mirroring end. The map is copied: a
-    // disable changes it.
-    std::vector<std::pair<DisplayID, std::string>> sessions;
-    for (const auto& [id, s] : hidpi->sessions())
-        sessions.emplace_back(id, s.physical.uuid);
-    for (const auto& [id, uuid] : sessions) {
-        if (hidpi->pending().contains(id)) continue;
-        auto now = current.find(id);
-        if (now != current.end() && now->second == uuid) {
-            if (displays.mirrorsDisplay(id) == hidpi->sessions().at(id).virtualID) continue;
-            hidpi->disable(id);
-            needsOutputColorCheck.insert(id);
-        } else {
-            qCInfo(lcDisplay, "panel %u gone, tearing down", id);
-            hidpi->disable(id);
-        }
+    // The sessions decided above end.
+    for (auto [id, gone] : ending) {
+        if (gone) qCInfo(lcDisplay, "panel %u gone, tearing down", id);
+        hidpi->disable(id);
+        if (!gone) needsOutputColorCheck.insert(id);
     }
 
     // Virtual Veluna comes back for the displays that want it, one enable at a time.

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-#include <nlohmann/json.hpp>
+#include "core/Json.h"
 
 namespace veluna::ddc {
 
@@ -12,9 +12,9 @@ constexpr std::uint8_t kAddressSeed = 0x6E ^ 0x51; // the destination and source
 constexpr std::uint8_t kReplySeed = 0x50;
 
 std::optional<nlohmann::json> parse(std::string_view json) {
-    auto value = nlohmann::json::parse(json, nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
+    auto value = veluna::json::parse(json);
+    if (!value) return std::nullopt;
+    return std::move(*value);
 }
 } // namespace
 

@@ -36,6 +36,9 @@ int runApplication(const ApplicationOptions& options) {
     QApplication::setApplicationName("Veluna");
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    // A signal to end quits like the menu's Quit, so that every display is put back first. It is
+    // caught from here on: one that comes while the application starts waits for its event loop.
+    QuitSignals quitSignals([] { QApplication::exit(0); });
 
     // The instance's socket lives beside the simulator's, in the user's private runtime folder.
     auto simulator = sim::socketPath();
@@ -81,8 +84,8 @@ int runApplication(const ApplicationOptions& options) {
     instance.reopen = [&application] { application.controller().applicationShouldHandleReopen(true); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit,
                      [&application] { application.controller().applicationWillTerminate(); });
-    // A signal to end quits like the menu's Quit, so that every display is put back first.
-    QuitSignals quitSignals([] { QApplication::exit(0); });
+    // Asked to end before the launch changed anything: nothing to put back.
+    if (quitSignals.requested()) return 0;
     application.launch();
     return app.exec();
 }

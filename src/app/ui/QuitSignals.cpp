@@ -42,6 +42,11 @@ QuitSignals::QuitSignals(std::function<void()> quit) : quit_(std::move(quit)) {
     });
 }
 
+bool QuitSignals::requested() const {
+    char byte = 0;
+    return notifier_ && ::recv(readEnd, &byte, 1, MSG_PEEK) == 1;
+}
+
 QuitSignals::~QuitSignals() {
     if (!notifier_) return;
     for (int signal : kSignals)

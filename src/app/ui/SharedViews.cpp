@@ -236,7 +236,7 @@ void LanguageMenu::refresh() {
     setToolTip(plainToolTip(L("软件语言") + " \u00B7 " + AppLanguage::name(selection)));
     setAccessibleName(QString::fromStdString(L("软件语言")));
     setAccessibleDescription(QString::fromStdString(AppLanguage::name(language.current())));
-    menu_->clear();
+    clearMenu(menu_);
     menu_->addSection(menuText(L("软件语言")));
     auto* group = new QActionGroup(menu_);
     auto add = [&](std::string_view code) {

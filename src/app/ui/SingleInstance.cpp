@@ -1,5 +1,8 @@
 #include "app/ui/SingleInstance.h"
 
+#include <algorithm>
+
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -9,9 +12,11 @@ namespace veluna {
 namespace {
 constexpr int kConnectWait = 1000; // ms; a live instance answers the connect at once
 constexpr QByteArrayView kReopen = "reopen\n";
+constexpr QByteArrayView kShown = "shown\n";
 } // namespace
 
-SingleInstance::SingleInstance(QString folder) : folder_(std::move(folder)) {}
+SingleInstance::SingleInstance(QString folder, std::chrono::milliseconds answerWithin)
+    : folder_(std::move(folder)), answerWithin_(answerWithin) {}
 SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Outcome SingleInstance::claim() {
@@ -28,10 +33,20 @@ SingleInstance::Outcome SingleInstance::claim() {
     QLocalSocket probe;
     probe.connectToServer(path);
     if (probe.waitForConnected(kConnectWait)) {
+        lock.unlock(); // the running instance is found; other launches need not wait for its answer
         probe.write(kReopen.data(), kReopen.size());
         probe.waitForBytesWritten(kConnectWait);
-        probe.disconnectFromServer();
-        return Outcome::handedOver;
+        // Its answer comes once its event loop has shown the console.
+        QElapsedTimer waited;
+        waited.start();
+        while (!probe.canReadLine() && waited.elapsed() < answerWithin_.count() &&
+               probe.state() == QLocalSocket::ConnectedState)
+            probe.waitForReadyRead(int(std::max<qint64>(1, answerWithin_.count() - waited.elapsed())));
+        const bool shown = probe.canReadLine() && probe.readLine() == kShown;
+        probe.abort();
+        if (shown) return Outcome::handedOver;
+        error_ = "Veluna is running but does not answer";
+        return Outcome::failed;
     }
     // Nobody answers: what is left at the path is a stale socket.
     QLocalServer::removeServer(path);
@@ -49,7 +64,9 @@ SingleInstance::Outcome SingleInstance::claim() {
                 // One short request; anything longer is not ours.
                 if (peer->bytesAvailable() > 64) return peer->abort();
                 if (!peer->canReadLine()) return;
-                if (peer->readLine() == kReopen && reopen) reopen();
+                if (peer->readLine() != kReopen) return peer->abort();
+                if (reopen) reopen();
+                peer->write(kShown.data(), kShown.size());
                 peer->disconnectFromServer();
             });
         }

@@ -2,6 +2,8 @@
 
 #include "app/ui/LanguageEnvironment.h"
 
+#include <vector>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -18,6 +20,17 @@ namespace veluna {
 
 QString menuText(const std::string& text) {
     return QString::fromStdString(text).replace('&', "&&");
+}
+
+void clearMenu(QMenu* menu) {
+    std::vector<QObject*> made;
+    for (QAction* action : menu->actions())
+        if (QMenu* sub = action->menu(); sub && sub->parent() == menu) made.push_back(sub);
+    for (QActionGroup* group : menu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly))
+        made.push_back(group);
+    menu->clear();
+    for (QObject* object : made)
+        delete object;
 }
 
 QString plainToolTip(const std::string& text) {

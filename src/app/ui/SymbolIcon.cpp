@@ -1,6 +1,9 @@
 #include "app/ui/SymbolIcon.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include <QGuiApplication>
 #include <QIconEngine>
@@ -93,12 +96,22 @@ void paintSymbol(QPainter& painter, std::string_view symbol, const QRectF& rect,
 }
 
 QIcon symbolIcon(std::string_view symbol, const QColor& color, int size) {
+    // One icon per symbol, colour and size: views set their icons again on every publish, and Qt
+    // keeps the sizes it draws of each icon in its pixmap cache under that icon's own key, so a
+    // fresh icon each time would fill the cache with copies. Bounded however many colours come.
+    // Never destroyed: at exit its pixmaps would go after the application object.
+    using Key = std::tuple<std::string, QRgb, int>;
+    static auto* made = new std::map<Key, QIcon>;
+    Key key{std::string(symbol), color.rgba(), size};
+    if (auto it = made->find(key); it != made->end()) return it->second;
+    if (made->size() >= 512) made->clear();
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     paintSymbol(p, symbol, QRectF(0, 0, size, size), color);
-    return QIcon(pixmap);
+    p.end();
+    return made->emplace(std::move(key), QIcon(pixmap)).first->second;
 }
 
 namespace {

@@ -29,7 +29,8 @@ const std::vector<std::pair<std::string_view, char32_t>>& symbolTable();
 QFont symbolFont(qreal pixelSize);
 // Draws `symbol` centred in `rect` in `color`; nothing for an unknown name.
 void paintSymbol(QPainter& painter, std::string_view symbol, const QRectF& rect, const QColor& color);
-// The symbol as an icon in `color`, for buttons and menu items.
+// The symbol as an icon in `color`, for buttons and menu items: the same icon for the same
+// arguments.
 QIcon symbolIcon(std::string_view symbol, const QColor& color, int size = 16);
 // The symbol as an icon in the application palette's `role`, read each time it is drawn (the
 // disabled group's for a disabled icon), so that it follows a change of appearance.

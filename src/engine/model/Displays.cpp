@@ -29,8 +29,12 @@ ModeInfo modeInfo(const platform::DisplayMode& mode, std::int64_t index) {
 }
 
 std::vector<DisplayID> onlineIDs(const platform::Platform& system) {
+    return readOnlineIDs(system).value_or(std::vector<DisplayID>{});
+}
+
+std::optional<std::vector<DisplayID>> readOnlineIDs(const platform::Platform& system) {
     auto ids = system.displays->onlineDisplayList();
-    if (!ids) return {};
+    if (!ids) return std::nullopt;
     return std::move(*ids);
 }
 

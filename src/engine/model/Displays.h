@@ -32,6 +32,9 @@ struct Pixels {
 };
 
 std::vector<DisplayID> onlineIDs(const platform::Platform& system);
+// The same, or none when the list could not be read: that is not a list without displays, so
+// whoever would drop what it knows of displays that are not listed keeps it instead.
+std::optional<std::vector<DisplayID>> readOnlineIDs(const platform::Platform& system);
 bool isMirrorSlave(const platform::Platform& system, DisplayID display);
 ModesWithRefs modeInfosWithRefs(const platform::Platform& system, DisplayID display);
 Pixels panelPixels(const platform::Platform& system, DisplayID display,

@@ -55,12 +55,22 @@ void IndependentDisplays::remove(platform::DisplayID id) {
 }
 
 void IndependentDisplays::removeOffline() {
-    auto online = Displays::onlineIDs(system_);
+    // A list that could not be read says nothing about them.
+    auto online = Displays::readOnlineIDs(system_);
+    if (!online) return;
     std::vector<platform::DisplayID> gone;
     for (const auto& [id, host] : helpers_)
-        if (std::find(online.begin(), online.end(), id) == online.end()) gone.push_back(id);
+        if (std::find(online->begin(), online->end(), id) == online->end()) gone.push_back(id);
     for (auto id : gone)
         remove(id);
+}
+
+void IndependentDisplays::abandon() {
+    auto ended = std::move(helpers_);
+    helpers_.clear();
+    for (auto& [id, host] : ended)
+        host->stop();
+    retired_.clear();
 }
 
 std::set<platform::DisplayID> IndependentDisplays::ids() const {
@@ -71,9 +81,10 @@ std::set<platform::DisplayID> IndependentDisplays::ids() const {
 }
 
 std::set<platform::DisplayID> IndependentDisplays::excludedIDs() {
-    auto online = Displays::onlineIDs(system_);
-    std::erase_if(retired_,
-                  [&](auto id) { return std::find(online.begin(), online.end(), id) == online.end(); });
+    if (auto online = Displays::readOnlineIDs(system_))
+        std::erase_if(retired_, [&](auto id) {
+            return std::find(online->begin(), online->end(), id) == online->end();
+        });
     auto out = ids();
     out.insert(retired_.begin(), retired_.end());
     return out;

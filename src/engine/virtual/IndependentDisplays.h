@@ -25,8 +25,11 @@ public:
     // Ignored (no completion) while another create is in flight.
     void create(const Rung& size, Completion completion);
     void remove(platform::DisplayID id);
-    // Stops the hosts whose displays are no longer online.
+    // Stops the hosts whose displays are no longer online (none when the list cannot be read).
     void removeOffline();
+    // The display system was started again: the displays went with the one that is gone. Stops
+    // every host and forgets the IDs of that system.
+    void abandon();
 
     std::set<platform::DisplayID> ids() const;
     std::set<platform::DisplayID> excludedIDs();

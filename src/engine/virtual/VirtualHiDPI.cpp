@@ -87,12 +87,11 @@ bool VirtualHiDPI::mirrorsItsVirtual(const Session& session) const {
 }
 
 std::set<DisplayID> VirtualHiDPI::virtualIDs() {
-    if (!retiredIDs_.empty()) {
-        auto online = Displays::onlineIDs(system_);
+    // An unreadable list forgets none of them.
+    if (auto online = retiredIDs_.empty() ? std::nullopt : Displays::readOnlineIDs(system_))
         std::erase_if(retiredIDs_, [&](DisplayID id) {
-            return std::find(online.begin(), online.end(), id) == online.end();
+            return std::find(online->begin(), online->end(), id) == online->end();
         });
-    }
     std::set<DisplayID> out(startingIDs_.begin(), startingIDs_.end());
     out.insert(retiredIDs_.begin(), retiredIDs_.end());
     for (const auto& [id, session] : sessions_)
@@ -225,6 +224,17 @@ void VirtualHiDPI::disable(DisplayID physicalID) {
 
     if (isOnline(session.physical) && !displays.isInMirrorSet(physicalID) && session.originalMode)
         putBack(physicalID, *session.originalMode, session.originalOrigin, session.originalOutputColor);
+}
+
+void VirtualHiDPI::abandon() {
+    ++world_;
+    // Their displays went with the system that held them: nothing is given back in the new one.
+    auto ended = std::move(sessions_);
+    sessions_.clear();
+    for (auto& [id, session] : ended)
+        session.display->stop();
+    startingIDs_.clear();
+    retiredIDs_.clear();
 }
 
 void VirtualHiDPI::disableAll() {

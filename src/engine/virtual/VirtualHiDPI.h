@@ -99,6 +99,10 @@ public:
     bool setRung(const Rung& rung, DisplayID physicalID);
     void disable(DisplayID physicalID);
     void disableAll();
+    // The display system was started again: the sessions' virtual displays and every ID the
+    // engine knew belong to the one that is gone. Ends every session without touching the new
+    // system (each host stops) and forgets those IDs; an enable in flight fails at its next step.
+    void abandon();
 
     bool synchronizeColorProfile(DisplayID physicalID);
     void restoreOutputColor(DisplayID physicalID);
@@ -136,6 +140,7 @@ private:
     std::set<DisplayID> pending_;
     std::set<DisplayID> startingIDs_;
     std::set<DisplayID> retiredIDs_;
+    std::uint64_t world_ = 0; // counts `abandon`: an attempt of an earlier world is stale
 };
 
 // A double point as signed 32-bit display coordinates, toward zero; none when it does not fit.

@@ -54,6 +54,7 @@ struct VirtualHiDPI::Attempt {
 
     std::unique_ptr<VirtualDisplayHost> host;
     DisplayID virtualID = 0;
+    std::uint64_t world = 0; // the engine's world when it began
 };
 
 void VirtualHiDPI::enable(const PhysicalDisplay& physical, std::optional<Rung> rung,
@@ -70,6 +71,7 @@ void VirtualHiDPI::enable(const PhysicalDisplay& physical, std::optional<Rung> r
     a->builtinRung = builtinRung;
     a->requestedRate = refreshRate;
     a->completion = std::move(completion);
+    a->world = world_;
 
     auto bounds = displays.bounds(physical.id);
     a->originalOrigin = {bounds.x, bounds.y};
@@ -151,6 +153,7 @@ void VirtualHiDPI::enable(const PhysicalDisplay& physical, std::optional<Rung> r
 }
 
 void VirtualHiDPI::answered(std::shared_ptr<Attempt> a, std::optional<DisplayID> virtualID) {
+    if (a->world != world_) return finish(a, std::unexpected(Error::of(Error::Kind::creationFailed)));
     if (!virtualID || *virtualID == 0) {
         pending_.erase(a->physical.id);
         a->host.reset();
@@ -162,6 +165,7 @@ void VirtualHiDPI::answered(std::shared_ptr<Attempt> a, std::optional<DisplayID>
 }
 
 void VirtualHiDPI::beforeMirror(std::shared_ptr<Attempt> a) {
+    if (a->world != world_) return finish(a, std::unexpected(Error::of(Error::Kind::creationFailed)));
     if (!isOnline(a->physical))
         return finish(a, std::unexpected(Error::mirrorFailed(platform::kErrorIllegalArgument)));
     if (!a->profile->apply(system_, a->virtualID))
@@ -180,6 +184,7 @@ void VirtualHiDPI::beforeMirror(std::shared_ptr<Attempt> a) {
 }
 
 void VirtualHiDPI::mirrorAndFinish(std::shared_ptr<Attempt> a, int attemptsLeft) {
+    if (a->world != world_) return finish(a, std::unexpected(Error::of(Error::Kind::creationFailed)));
     auto& displays = *system_.displays;
     const DisplayID id = a->physical.id;
     if (!isOnline(a->physical))
@@ -226,6 +231,7 @@ void VirtualHiDPI::mirrorAndFinish(std::shared_ptr<Attempt> a, int attemptsLeft)
 }
 
 void VirtualHiDPI::retryRung(std::shared_ptr<Attempt> a) {
+    if (a->world != world_) return finish(a, std::unexpected(Error::of(Error::Kind::creationFailed)));
     const DisplayID id = a->physical.id;
     if (setRung(a->target, id)) return finishSelection(a, true);
     if (!a->requestedRung && !a->requestedRate)
@@ -236,6 +242,7 @@ void VirtualHiDPI::retryRung(std::shared_ptr<Attempt> a) {
 }
 
 void VirtualHiDPI::finishSelection(std::shared_ptr<Attempt> a, bool retry) {
+    if (a->world != world_) return finish(a, std::unexpected(Error::of(Error::Kind::creationFailed)));
     auto& displays = *system_.displays;
     const DisplayID id = a->physical.id;
     auto rateOf = [&](DisplayID d) {
@@ -266,7 +273,8 @@ void VirtualHiDPI::finishSelection(std::shared_ptr<Attempt> a, bool retry) {
 void VirtualHiDPI::finish(const std::shared_ptr<Attempt>& a, Result result) {
     startingIDs_.erase(a->virtualID);
     if (!result) {
-        retiredIDs_.insert(a->virtualID);
+        // An ID of a world that is gone names nothing to hide in this one.
+        if (a->world == world_) retiredIDs_.insert(a->virtualID);
         if (a->host) a->host->stop();
     }
     a->host.reset(); // a stored session keeps its own reference

@@ -6,6 +6,7 @@
 #include "veluna/platform/AudioObjects.h"
 #include "veluna/platform/ColorAdaptation.h"
 #include "veluna/platform/ColorProfiles.h"
+#include "veluna/platform/DisplayConnection.h"
 #include "veluna/platform/DisplayList.h"
 #include "veluna/platform/DisplayPanels.h"
 #include "veluna/platform/DisplayServices.h"
@@ -32,6 +33,8 @@ struct Platform {
     ObjectRuntime* runtime = nullptr;
     MonitorBus* monitorBus = nullptr;      // absent without the AV-service symbols
     PanelBrightness* brightness = nullptr; // absent without the display-services library
+    // Absent where the display system cannot go away (in this process, or a Mac's own).
+    DisplayConnection* connection = nullptr;
 };
 
 // One object that provides every service of the shared system at once (a process's view of the

@@ -50,7 +50,7 @@ WorkspaceMenu::WorkspaceMenu(DisplaySelection& model, bool iconOnly, QWidget* pa
     if (iconOnly) setStyleSheet("QToolButton::menu-indicator { image: none; }");
     setMenu(menu_);
     QObject::connect(menu_, &QMenu::aboutToShow, this, [this] {
-        menu_->clear();
+        clearMenu(menu_);
         LanguageEnvironment::current().apply(menu_);
         fillMenu(menu_, model_.tools());
     });

@@ -112,7 +112,7 @@ public:
         auto* moreMenu = new QMenu(more_);
         more_->setMenu(moreMenu);
         QObject::connect(moreMenu, &QMenu::aboutToShow, this, [this, moreMenu] {
-            moreMenu->clear();
+            clearMenu(moreMenu);
             identityActions(moreMenu, model_, panel_);
         });
         row->addWidget(more_);
@@ -277,8 +277,10 @@ CompactDashboard::CompactDashboard(DisplaySelection& model, HeightReport onConte
     auto* sceneMenu = new QMenu(scenes_);
     scenes_->setMenu(sceneMenu);
     RowHighlight::install(scenes_);
-    QObject::connect(sceneMenu, &QMenu::aboutToShow, this,
-                     [this, sceneMenu] { fillMenu(sceneMenu, model_.sceneCommands()); });
+    QObject::connect(sceneMenu, &QMenu::aboutToShow, this, [this, sceneMenu] {
+        clearMenu(sceneMenu);
+        fillMenu(sceneMenu, model_.sceneCommands());
+    });
     buttons->addWidget(scenes_);
     refresh_ = iconButton(header_, "refreshDisplays", QSize(28, 28));
     PressFeedback::install(refresh_, 0.9);

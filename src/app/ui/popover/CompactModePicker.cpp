@@ -65,7 +65,7 @@ void ResolutionMenu::setPanel(const DisplayWindow::Panel& panel) {
 }
 
 void ResolutionMenu::rebuild() {
-    menu_->clear();
+    clearMenu(menu_);
     addModeEntries(menu_, model_, panel_.display, resolutionMenuEntries(panel_));
     if (!panel_.currentRung) return;
     menu_->addSeparator();
@@ -98,7 +98,7 @@ void RefreshMenu::setPanel(const DisplayWindow::Panel& panel) {
 }
 
 void RefreshMenu::rebuild() {
-    menu_->clear();
+    clearMenu(menu_);
     DisplaySelection* m = &model_;
     PhysicalDisplay display = panel_.display;
     // The ticked rate stays enabled: choosing it sends the request again.
@@ -145,7 +145,7 @@ void CompactModePicker::setPanel(const DisplayWindow::Panel& panel) {
 }
 
 void CompactModePicker::rebuildFavorites() {
-    favoritesMenu_->clear();
+    clearMenu(favoritesMenu_);
     auto entries = favoriteMenuEntries(panel_);
     if (!entries.empty()) {
         addModeEntries(favoritesMenu_, model_, panel_.display, entries);
