@@ -1,6 +1,8 @@
-// The cost of one reconciliation pass, with the panels it publishes, for four displays of 200 modes
-// each and nothing to change, as every display event pays it once its burst has settled; and the
-// mode list of one display of 200 modes, as the console builds it while it draws.
+// The cost of one reconciliation pass, with the panels it publishes, for 1, 4, 16 and 64 displays of
+// 200 modes each and nothing to change, as every display event pays it once its burst has settled:
+// over the simulated Mac's socket, as the application talks to it (with the round trips one pass
+// makes, "round_trips"), and in-process beside it; and the mode list of one display of 200 modes,
+// as the console builds it while it draws.
 #include <benchmark/benchmark.h>
 
 #include <QLoggingCategory>
@@ -9,6 +11,7 @@
 #include "core/ManualScheduler.h"
 #include "core/MemoryDefaults.h"
 #include "sim/World.h"
+#include "support/PrivateWorld.h"
 
 using namespace veluna;
 
@@ -53,10 +56,10 @@ struct NoHelpers final : VirtualDisplayLauncher {
     }
 };
 
-// A built-in panel and three monitors side by side, each with 200 modes.
-std::string fourDisplays() {
+// A built-in panel and monitors side by side, each with 200 modes.
+std::string displaysOf200Modes(int count) {
     std::string text = R"({"displays": [)";
-    for (int d = 0; d < 4; ++d) {
+    for (int d = 0; d < count; ++d) {
         char uuid[40];
         std::snprintf(uuid, sizeof uuid, "00000000-0000-4000-8000-%012d", d + 1);
         text += d ? "," : "";
@@ -81,16 +84,33 @@ std::string fourDisplays() {
     return text + "]}";
 }
 
+// One pass after another on a settled world of `state.range(0)` displays, its platform reached
+// over a socket when `state.range(1)` is set.
 void reconcileWithNothingToChange(benchmark::State& state) {
     QLoggingCategory::setFilterRules("local.veluna.*.info=false");
-    auto spec = sim::parseWorld(fourDisplays(), "bench world");
+    auto spec = sim::parseWorld(displaysOf200Modes(int(state.range(0))), "bench world");
     if (!spec) {
         state.SkipWithError(spec.error().c_str());
         return;
     }
-    sim::World world(std::move(*spec));
+    test::PrivateWorld served(std::make_unique<sim::World>(std::move(*spec)));
+    auto& world = served.world();
+    std::unique_ptr<sim::World::Connection> local;
+    std::unique_ptr<sim::Client> remote;
+    platform::Platform system;
+    if (state.range(1) != 0) {
+        auto client = served.connect();
+        if (!client) {
+            state.SkipWithError(client.error().c_str());
+            return;
+        }
+        remote = std::move(*client);
+        system = remote->platform();
+    } else {
+        local = world.connect();
+        system = local->platform();
+    }
     {
-        auto app = world.connect();
         ManualScheduler scheduler;
         MemoryDefaults defaults;
         NoHelpers launcher;
@@ -99,7 +119,7 @@ void reconcileWithNothingToChange(benchmark::State& state) {
             defaults, {"en-US"}, [] { return std::vector<std::string>{"en-US"}; }, center);
         Quiet quiet;
         auto controller = AppDelegate::make(AppDelegate::Services{
-            .system = app->platform(),
+            .system = system,
             .scheduler = scheduler,
             .defaults = defaults,
             .launcher = launcher,
@@ -113,14 +133,21 @@ void reconcileWithNothingToChange(benchmark::State& state) {
         controller->applicationDidFinishLaunching();
         world.flushEvents();
         scheduler.runAll();
+        const auto before = remote ? remote->roundTrips() : 0;
         for (auto _ : state)
             controller->reconcile();
+        if (remote)
+            state.counters["round_trips"] =
+                double(remote->roundTrips() - before) /
+                double(std::max<benchmark::IterationCount>(state.iterations(), 1));
         controller.reset();
         scheduler.runAll();
     }
 }
 BENCHMARK(reconcileWithNothingToChange)
-    ->Unit(benchmark::kMicrosecond)
+    ->ArgNames({"displays", "socket"})
+    ->ArgsProduct({{1, 4, 16, 64}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
 

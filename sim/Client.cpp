@@ -60,7 +60,7 @@ std::expected<std::unique_ptr<Client>, std::string> Client::adopt(int fd, const 
                                                                   std::chrono::milliseconds replyDeadline) {
     auto link = open(fd, path);
     if (!link) return std::unexpected(link.error());
-    return std::unique_ptr<Client>(new Client(std::move(*link), replyDeadline, dialing(path)));
+    return std::unique_ptr<Client>(new Client(std::move(*link), path, replyDeadline, dialing(path)));
 }
 
 std::expected<std::unique_ptr<Client::Link>, std::string> Client::open(int fd, const std::string& path) {
@@ -73,13 +73,27 @@ std::expected<std::unique_ptr<Client::Link>, std::string> Client::open(int fd, c
     return std::make_unique<Link>(fd, *server);
 }
 
-Client::Client(std::unique_ptr<Link> link, std::chrono::milliseconds replyDeadline, Dialer dialer)
-    : replyDeadline_(replyDeadline), link_(std::move(link)), dialer_(std::move(dialer)) {
+Client::Client(std::unique_ptr<Link> link, std::string path, std::chrono::milliseconds replyDeadline,
+               Dialer dialer)
+    : path_(std::move(path)), replyDeadline_(replyDeadline), link_(std::move(link)),
+      dialer_(std::move(dialer)) {
     startReading(*link_);
 }
 
 void Client::startReading(Link& link) {
     link.reader = std::thread([this, &link] { readLoop(link); });
+}
+
+std::expected<std::unique_ptr<Client>, std::string> Client::companion() const {
+    auto identity = roundTrip(Json::array({"identity"}));
+    if (!identity)
+        return std::unexpected(path_ + ": the server does not say which identity this process has");
+    auto other = connect(path_, replyDeadline_);
+    if (!other) return other;
+    // The same server (one left running elsewhere could have taken the path meanwhile).
+    if ((*other)->serverPid() != serverPid() || !(*other)->roundTrip(Json::array({"join", *identity})))
+        return std::unexpected(path_ + ": the server did not let a second connection join this process");
+    return other;
 }
 
 Client::~Client() {
@@ -162,6 +176,11 @@ void Client::lose(Link& link, bool unanswered) const {
     // readied is no loss: its reconnection just fails.
     std::lock_guard lock(linkMutex_);
     if (link_.get() != &link) return;
+    {
+        std::lock_guard facts(factsMutex_);
+        keeping_ = false; // no event can say what changes from now on
+        facts_.clear();
+    }
     if (unanswered)
         std::fprintf(stderr,
                      "veluna: the simulated display system did not answer within %g s; carrying on "
@@ -216,6 +235,10 @@ platform::DisplayConnection::Resumed Client::resume() {
         std::lock_guard lock(linkMutex_);
         same = link_->instance && link_->instance == staged->instance;
         lost = std::exchange(link_, std::move(staged));
+        // Nothing kept from before the loss holds; the new subscription says what changes next.
+        std::lock_guard facts(factsMutex_);
+        facts_.clear();
+        keeping_ = link_->subscribed.load();
     }
     // Its reader may be waiting for the link mutex to tell of the loss.
     lost.reset();
@@ -227,6 +250,9 @@ void Client::readLoop(Link& link) {
         if (message->is_object() && message->contains("event")) {
             auto event = wire::decode<std::vector<std::uint32_t>>((*message)["event"]);
             if (!event || event->size() != 2) continue;
+            // Forgotten before the event is handed on, so that no callback (nor the work it
+            // queues) reads a fact the event may have changed.
+            forgetFacts((*event)[0], (*event)[1]);
             {
                 std::lock_guard lock(eventsMutex_);
                 events_.emplace_back((*event)[0], (*event)[1]);
@@ -268,6 +294,10 @@ platform::CallbackToken Client::registerReconfigurationCallback(platform::Reconf
         // server the callback waits for the connection that replaces the lost one.
         std::lock_guard call(callMutex_);
         if (!link_->subscribed && exchange(*link_, Json::array({"subscribe"}))) link_->subscribed = true;
+        const bool keeping = link_->subscribed && connected(); // before the facts' lock, as `lose` takes them
+        std::lock_guard facts(factsMutex_);
+        // From now on every change reaches the reader as an event.
+        keeping_ = keeping;
     }
     return callbacks_.add(kThisProcess, std::move(cb));
 }
@@ -296,6 +326,7 @@ std::optional<Json> Client::exchange(Link& link, const Json& request) const {
         link.reply.reset();
     }
     auto deadline = std::chrono::steady_clock::now() + replyDeadline_;
+    roundTrips_.fetch_add(1, std::memory_order_relaxed);
     if (!writeFrame(link.fd, *bytes)) {
         lose(link, false);
         return std::nullopt;

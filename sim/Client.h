@@ -11,6 +11,12 @@
 // A lost connection can be replaced (`reconnect` on a worker, then `resume`): the platform
 // objects, the callbacks and their subscription stay, and the server's instance tells whether the
 // new connection reaches the same world or one started again.
+//
+// Once subscribed to events, the facts of a display that change only with a reconfiguration event
+// for it (its UUID, vendor, model and serial numbers, built-in flag and mode list) are kept from
+// their first answer until the next event for that display. The reader thread forgets them as the
+// event arrives, before any callback hears of it, and an answer that crossed an event on the way
+// is not kept: a caller that has heard of an event reads the facts anew.
 
 #include <atomic>
 #include <chrono>
@@ -27,6 +33,7 @@
 
 #include "core/Json.h"
 #include "sim/World.h"
+#include "sim/wire/ForwardedCalls.h"
 #include "sim/wire/Socket.h"
 #include "sim/world/CallbackList.h"
 
@@ -43,7 +50,11 @@ public:
     // The same over a socket already connected to `path`.
     static std::expected<std::unique_ptr<Client>, std::string>
     adopt(int fd, const std::string& path, std::chrono::milliseconds replyDeadline = kReplyDeadline);
-    // Closing the connection ends this process's identity in the world. No call may be running.
+    // A second connection of this process to the same server, with the same identity (what this
+    // process owns stays until both have closed), for a thread whose calls must not wait for this
+    // connection's. It makes no subscription and keeps no facts.
+    std::expected<std::unique_ptr<Client>, std::string> companion() const;
+    // Closing the connection ends this process's identity in the world (with its last connection).
     ~Client() override;
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
@@ -53,7 +64,7 @@ public:
     // tells the same one from another.
     std::expected<void, std::string> checkProtocol();
     // False once the server has gone away (until a new connection is resumed).
-    bool connected() const;
+    bool connected() const override;
     pid_t serverPid() const;
     // How `reconnect` reaches the server; by default the socket at the path this client was
     // made for.
@@ -69,6 +80,9 @@ public:
     void observeLoss(std::function<void()> handler) override;
     bool reconnect() override;
     Resumed resume() override;
+
+    // Round trips made so far (for the benchmarks and the tests of what is kept).
+    std::uint64_t roundTrips() const { return roundTrips_.load(std::memory_order_relaxed); }
 
     // DisplayServices
     std::expected<std::vector<DisplayID>, ErrorCode> onlineDisplayList() const override;
@@ -161,11 +175,31 @@ public:
 
 private:
     struct Link; // one connection to a server: its socket, reader thread and reply
-    Client(std::unique_ptr<Link> link, std::chrono::milliseconds replyDeadline, Dialer dialer);
+    Client(std::unique_ptr<Link> link, std::string path, std::chrono::milliseconds replyDeadline,
+           Dialer dialer);
     // A connection over the socket (closed on failure) when a server of this user is behind it.
     static std::expected<std::unique_ptr<Link>, std::string> open(int fd, const std::string& path);
     void startReading(Link& link);
+    // What is kept of each display, and since which event (`generation`): only an answer asked
+    // for in the same generation is kept. A display's entry goes with its removal; `removals_`
+    // counts those, so that an answer crossing one is not kept either.
+    struct DisplayFacts {
+        std::uint64_t generation = 0;
+        std::optional<std::optional<std::string>> uuid;
+        std::optional<std::uint32_t> vendor, model, serial;
+        std::optional<bool> builtin;
+        std::optional<std::optional<std::vector<platform::DisplayMode>>> modes;
+    };
     template <auto member, class... A> auto call(std::string_view name, const A&... arguments) const;
+    // The decoded result; none when the call failed.
+    template <auto member, class... A>
+    auto ask(std::string_view name, const A&... arguments) const
+        -> std::optional<typename wire::Call<decltype(member)>::Result>;
+    // A fact of display `d` that only an event for it changes: the kept answer, else the call's
+    // (kept unless an event for `d` arrived while it was on the way).
+    template <auto member, class T>
+    T remembered(std::string_view name, DisplayID d, std::optional<T> DisplayFacts::*fact) const;
+    void forgetFacts(DisplayID d, std::uint32_t flags);
     // The reply's result; none when the server is gone or refused the call.
     std::optional<json::Json> roundTrip(const json::Json& request) const;
     // The same on one connection, for one caller at a time.
@@ -177,6 +211,7 @@ private:
     void readLoop(Link& link);
     void eventLoop();
 
+    std::string path_; // where the server was reached, for a companion connection
     std::chrono::milliseconds replyDeadline_;
 
     mutable std::mutex callMutex_; // one round trip at a time; held to replace the connection
@@ -197,6 +232,12 @@ private:
     static constexpr world::Identity kThisProcess = 0;
     world::CallbackList callbacks_;
     std::atomic<bool> wantsEvents_ = false; // a callback was registered: every connection subscribes
+
+    mutable std::mutex factsMutex_;
+    mutable std::map<DisplayID, DisplayFacts> facts_;
+    std::uint64_t eventCount_ = 0, removals_ = 0;
+    mutable bool keeping_ = false; // subscribed and connected; a loss, seen by any caller, ends it
+    mutable std::atomic<std::uint64_t> roundTrips_{0};
 
     std::thread eventThread_;
 };

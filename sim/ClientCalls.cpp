@@ -9,22 +9,68 @@ namespace veluna::sim {
 
 using json::Json;
 
-template <auto member, class... A> auto Client::call(std::string_view name, const A&... arguments) const {
+template <auto member, class... A>
+auto Client::ask(std::string_view name, const A&... arguments) const
+    -> std::optional<typename wire::Call<decltype(member)>::Result> {
     using C = wire::Call<decltype(member)>;
-    using R = typename C::Result;
     typename C::Arguments values{arguments...};
     auto result = roundTrip(wire::encodeArguments(name, values));
-    if (!result) return wire::unreachable<R>();
-    auto decoded = wire::decode<R>(*result);
+    if (!result) return std::nullopt;
+    auto decoded = wire::decode<typename C::Result>(*result);
     if (!decoded) {
         qCWarning(lcDisplay) << "unreadable reply of the simulated display system:"
                              << decoded.error().describe().c_str();
-        return wire::unreachable<R>();
+        return std::nullopt;
     }
     return std::move(*decoded);
 }
 
+template <auto member, class... A> auto Client::call(std::string_view name, const A&... arguments) const {
+    using R = typename wire::Call<decltype(member)>::Result;
+    auto result = ask<member>(name, arguments...);
+    return result ? std::move(*result) : wire::unreachable<R>();
+}
+
+template <auto member, class T>
+T Client::remembered(std::string_view name, DisplayID d, std::optional<T> DisplayFacts::*fact) const {
+    std::uint64_t generation = 0, removals = 0;
+    bool keeping = false;
+    {
+        std::lock_guard lock(factsMutex_);
+        keeping = keeping_;
+        if (auto it = facts_.find(d); keeping && it != facts_.end()) {
+            if (const auto& kept = it->second.*fact) return *kept;
+            generation = it->second.generation;
+        }
+        removals = removals_;
+    }
+    auto answer = ask<member>(name, d);
+    if (!answer) return wire::unreachable<T>();
+    if (keeping) {
+        std::lock_guard lock(factsMutex_);
+        auto it = facts_.find(d);
+        // An event for the display since the question was asked: the answer may be older than it.
+        if (keeping_ && removals_ == removals &&
+            (it == facts_.end() ? 0 : it->second.generation) == generation)
+            facts_[d].*fact = *answer;
+    }
+    return std::move(*answer);
+}
+
+void Client::forgetFacts(DisplayID d, std::uint32_t flags) {
+    std::lock_guard lock(factsMutex_);
+    ++eventCount_;
+    if (flags & platform::kDisplayRemoveFlag) {
+        facts_.erase(d);
+        ++removals_;
+    } else {
+        facts_[d] = DisplayFacts{};
+        facts_[d].generation = eventCount_;
+    }
+}
+
 #define VELUNA_FORWARD(member, ...) call<&World::member>(#member __VA_OPT__(, ) __VA_ARGS__)
+#define VELUNA_REMEMBER(member, fact) remembered<&World::member>(#member, d, &DisplayFacts::fact)
 
 // DisplayServices
 std::expected<std::vector<DisplayID>, ErrorCode> Client::onlineDisplayList() const {
@@ -37,7 +83,7 @@ bool Client::isActive(DisplayID d) const {
     return VELUNA_FORWARD(isActive, d);
 }
 bool Client::isBuiltin(DisplayID d) const {
-    return VELUNA_FORWARD(isBuiltin, d);
+    return VELUNA_REMEMBER(isBuiltin, builtin);
 }
 bool Client::isMain(DisplayID d) const {
     return VELUNA_FORWARD(isMain, d);
@@ -61,16 +107,16 @@ std::optional<platform::DisplayMode> Client::currentMode(DisplayID d) const {
     return VELUNA_FORWARD(currentMode, d);
 }
 std::optional<std::vector<platform::DisplayMode>> Client::allModes(DisplayID d) const {
-    return VELUNA_FORWARD(allModes, d);
+    return VELUNA_REMEMBER(allModes, modes);
 }
 std::uint32_t Client::vendorNumber(DisplayID d) const {
-    return VELUNA_FORWARD(vendorNumber, d);
+    return VELUNA_REMEMBER(vendorNumber, vendor);
 }
 std::uint32_t Client::modelNumber(DisplayID d) const {
-    return VELUNA_FORWARD(modelNumber, d);
+    return VELUNA_REMEMBER(modelNumber, model);
 }
 std::uint32_t Client::serialNumber(DisplayID d) const {
-    return VELUNA_FORWARD(serialNumber, d);
+    return VELUNA_REMEMBER(serialNumber, serial);
 }
 platform::SizeMM Client::screenSize(DisplayID d) const {
     return VELUNA_FORWARD(screenSize, d);
@@ -79,7 +125,7 @@ double Client::rotation(DisplayID d) const {
     return VELUNA_FORWARD(rotation, d);
 }
 std::optional<std::string> Client::uuid(DisplayID d) const {
-    return VELUNA_FORWARD(uuid, d);
+    return VELUNA_REMEMBER(uuid, uuid);
 }
 std::optional<Bytes> Client::colorSpaceICCData(DisplayID d) const {
     return VELUNA_FORWARD(colorSpaceICCData, d);
@@ -227,6 +273,7 @@ std::int32_t Client::setBrightness(DisplayID d, float level) {
     return VELUNA_FORWARD(setBrightness, d, level);
 }
 
+#undef VELUNA_REMEMBER
 #undef VELUNA_FORWARD
 
 } // namespace veluna::sim

@@ -21,8 +21,11 @@ using json::Json;
 struct Server::Peer {
     int fd = -1;
     std::string name;      // for the log
+    pid_t pid = 0;         // the process at the other end
     std::mutex writeMutex; // replies and events interleave whole messages only
-    std::unique_ptr<World::Connection> connection;
+    // The process's identity, shared with its other connections (`join`): it ends with the last.
+    std::shared_ptr<World::Connection> connection;
+    platform::CallbackToken subscription = 0;
     bool finished = false; // its thread is done; the server may join it
     std::thread thread;
 
@@ -196,6 +199,7 @@ void Server::acceptLoop() {
         p.fd = fd;
         p.maxReply = options_.maxReply;
         p.name = "pid " + std::to_string(peer->pid);
+        p.pid = peer->pid;
         p.connection = world_.connect();
         try {
             p.thread = std::thread([this, &p] { serve(p); });
@@ -219,9 +223,17 @@ void Server::serve(Peer& peer) {
         }
         if (!handle(peer, *message)) break;
     }
-    // The process is gone (or broke the protocol): the world undoes what it owned. This waits for
-    // a running event callback, so none queues an event after it.
-    peer.connection.reset();
+    // The connection is gone (or broke the protocol). Its subscription goes first, waiting for a
+    // running event callback, so that none queues an event after it; then, with the process's
+    // last connection, the world undoes what the process owned.
+    if (peer.subscription)
+        world_.removeReconfigurationCallback(peer.connection->identity(), peer.subscription);
+    std::shared_ptr<World::Connection> ending;
+    {
+        std::lock_guard lock(mutex_); // a joining connection may be reading it
+        ending = std::move(peer.connection);
+    }
+    ending.reset();
     ::shutdown(peer.fd, SHUT_RDWR); // wakes a writer blocked on a client that does not read
     peer.stopWriter();
     std::lock_guard lock(mutex_);
@@ -240,13 +252,36 @@ bool Server::subscribe(Peer& peer) {
         }
         Peer* target = &peer;
         std::size_t limit = options_.maxQueuedEventBytes;
-        world_.registerReconfigurationCallback(
+        peer.subscription = world_.registerReconfigurationCallback(
             peer.connection->identity(), [target, limit](platform::DisplayID display, std::uint32_t flags) {
                 if (auto bytes = frame(Json{{"event", Json::array({display, flags})}}, kMaxReply))
                     target->post(std::move(*bytes), limit);
             });
     }
     return peer.reply("subscribe", Json{{"result", nullptr}});
+}
+
+bool Server::join(Peer& peer, const Json& message) {
+    std::optional<World::Identity> identity;
+    if (message.size() == 2)
+        if (auto decoded = wire::decode<World::Identity>(message[1])) identity = *decoded;
+    if (!identity) return peer.reply("join", Json{{"error", "join: which identity?"}});
+    if (peer.subscription) return peer.reply("join", Json{{"error", "join: subscribed to events already"}});
+    std::shared_ptr<World::Connection> previous;
+    {
+        std::lock_guard lock(mutex_);
+        // Only a connection of the same process (as the system tells the server, not as the client
+        // says) may share an identity, so that nothing of one process is another's to change or end.
+        auto other = std::ranges::find_if(peers_, [&](const auto& o) {
+            return o.get() != &peer && o->connection && o->pid == peer.pid &&
+                   o->connection->identity() == *identity;
+        });
+        if (other == peers_.end())
+            return peer.reply("join", Json{{"error", "join: no connection of this process has it"}});
+        previous = std::exchange(peer.connection, (*other)->connection);
+    }
+    previous.reset(); // the identity this connection had until now ends, with what it owned
+    return peer.reply("join", Json{{"result", nullptr}});
 }
 
 bool Server::handle(Peer& peer, const Json& message) {
@@ -256,6 +291,8 @@ bool Server::handle(Peer& peer, const Json& message) {
     }
     const auto& name = message[0].get_ref<const std::string&>();
     if (name == "subscribe") return subscribe(peer);
+    if (name == "identity") return peer.reply(name, Json{{"result", peer.connection->identity()}});
+    if (name == "join") return join(peer, message);
     if (name == "protocol") return peer.reply(name, Json{{"result", wire::kProtocol}});
     if (name == "instance") return peer.reply(name, Json{{"result", instance_}});
     auto it = handlers().find(name);

@@ -2,7 +2,9 @@
 // The world's server: one simulated Mac shared by every process of this user.
 //
 // Each accepted connection is one process and its identity in the world: what it owns goes with it
-// when the connection closes, whether the process ended its calls or was killed. Requests are
+// when the connection closes, whether the process ended its calls or was killed. A process may open
+// more connections and have each join its identity (checked against the peer's process ID): the
+// identity then ends with the last of them. Requests are
 // answered in order, one reply each; reconfiguration events are pushed to every connection that
 // subscribed, as separate messages, by a thread of that connection: a client that does not read
 // them holds only itself, and is cut off once too many wait for it.
@@ -59,6 +61,8 @@ private:
     void serve(Peer& peer);
     bool handle(Peer& peer, const json::Json& message);
     bool subscribe(Peer& peer);
+    // The connection takes on the identity of another connection of its own process.
+    bool join(Peer& peer, const json::Json& message);
 
     World& world_;
     const std::uint64_t instance_;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -232,6 +233,9 @@ TEST_F(DashboardTest, ApplySendsTheChoiceAndCancelDropsIt) {
 // Right to left the header's cells run from the right, and each value stands under its own title:
 // aligned to the title's leading edge, whatever the direction of the value's own text.
 TEST_F(DashboardTest, EachHeaderValueStandsUnderItsTitleInEitherDirection) {
+    auto panels = model.panels();
+    panels[0].profile = "Studio Colour";
+    model.applyIdentities(panels);
     for (const char* language : {"en-US", "ar"}) {
         AppLanguage::shared().select(language);
         const bool rtl = LanguageEnvironment::current().direction == Qt::RightToLeft;
@@ -261,6 +265,26 @@ TEST_F(DashboardTest, EachHeaderValueStandsUnderItsTitleInEitherDirection) {
         EXPECT_TRUE(rtl ? std::is_sorted(titleEdges.rbegin(), titleEdges.rend())
                         : std::is_sorted(titleEdges.begin(), titleEdges.end()))
             << language;
+
+        // Names that read left to right in their own text (the display's, its colour profile's)
+        // still start at the leading edge: beside the artwork, at the sidebar's edge.
+        for (const char* name : {"displayTitle", "profile"}) {
+            auto* label = content.findChild<QLabel*>(name);
+            ASSERT_TRUE(label && label->isVisible()) << name;
+            QImage drawn = label->grab().toImage();
+            int first = drawn.width(), last = -1;
+            for (int x = 0; x < drawn.width(); ++x)
+                for (int y = 0; y < drawn.height(); ++y)
+                    if (qGray(drawn.pixel(x, y)) < 160) {
+                        first = std::min(first, x);
+                        last = x;
+                        break;
+                    }
+            ASSERT_GE(last, 0) << language << " " << name;
+            const double ratio = drawn.width() / double(label->width());
+            EXPECT_LE(rtl ? (drawn.width() - 1 - last) / ratio : first / ratio, 4.0)
+                << language << " " << name;
+        }
     }
 }
 

@@ -61,10 +61,12 @@ TEST_F(ControlWrites, OutcomesAndTheirMessages) {
              t.world->setDDC(kCorvidUUID, silent);
          },
          std::nullopt, MonitorValue{15, 0}},
-        {"a monitor gone from the registry", MonitorControl::volume, 10,
+        {"a monitor gone from the registry by its display's next event", MonitorControl::volume, 10,
          [](ControlWrites& t) {
              t.world->setDDC(kCorvidUUID, std::nullopt),
                  t.world->addRegistryNode(t.world->portNodes(kCorvidUUID)[1]);
+             AppDelegate::reconfigured(t.controller, t.scheduler, kCorvid, platform::kDisplaySetModeFlag);
+             t.scheduler.runUntilIdle();
          },
          "Could not connect to the display. Refresh and try again.", MonitorValue{30, 100}},
     };
@@ -81,6 +83,21 @@ TEST_F(ControlWrites, OutcomesAndTheirMessages) {
         EXPECT_EQ(stored(c.control), c.stored);
         EXPECT_EQ(recorder.updates, 1);
     }
+}
+
+TEST_F(ControlWrites, AMonitorsServiceIsSearchedForOnceUntilItsDisplaysNextEvent) {
+    ready(spec);
+    // A second proxy under the same name: a search now finds no one service.
+    world->addRegistryNode(world->portNodes(kCorvidUUID)[1]);
+    write(MonitorControl::volume, 10);
+    EXPECT_FALSE(controller->lastErrors.contains(kCorvidUUID));
+    EXPECT_EQ(stored(MonitorControl::volume), (MonitorValue{10, 100}));
+    AppDelegate::reconfigured(controller, scheduler, kCorvid, platform::kDisplaySetModeFlag);
+    scheduler.runUntilIdle();
+    write(MonitorControl::volume, 20);
+    EXPECT_EQ(controller->lastErrors[kCorvidUUID],
+              "Could not connect to the display. Refresh and try again.");
+    EXPECT_EQ(stored(MonitorControl::volume), (MonitorValue{10, 100}));
 }
 
 TEST_F(ControlWrites, NothingForAnUnreportedControlOrARefreshedMonitor) {

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <thread>
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "process/ProcessFixture.h"
 #include "sim/SharedWorld.h"
@@ -23,12 +26,16 @@ struct StartedServer : ::testing::Test {
         where.tellWhenWorldKept = false; // the processes here share the world they name
     }
     void TearDown() override {
-        if (serverPid > 0 && !terminated) ::kill(serverPid, SIGKILL);
-        // The server is not our child: wait (bounded) until it is gone, so that it is not still
-        // removing its socket while the folder is cleaned.
-        for (auto deadline = std::chrono::steady_clock::now() + 10s;
-             serverPid > 0 && ::kill(serverPid, 0) == 0 && std::chrono::steady_clock::now() < deadline;)
-            std::this_thread::sleep_for(1ms);
+        if (serverPid <= 0) return;
+        // The server is not our child, so it cannot be reaped here; its process descriptor tells
+        // when it has ended (a signal to the pid would still reach the zombie until init reaps it),
+        // so that it is not still removing its socket while the folder is cleaned.
+        int process = int(::syscall(SYS_pidfd_open, serverPid, 0));
+        if (!terminated) ::kill(serverPid, SIGKILL);
+        if (process < 0) return; // gone already
+        pollfd ended{process, POLLIN, 0};
+        ::poll(&ended, 1, 10000);
+        ::close(process);
     }
     test::TemporaryFolder folder;
     sim::SharedWorld where;

@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/ChildProcess.h"
@@ -233,6 +234,169 @@ TEST_F(ServedWorld, ALostConnectionIsReplacedAndKeepsItsCallbacks) {
     ASSERT_EQ(other->completeConfiguration(c, ConfigureOption::forSession), kErrorSuccess);
     EXPECT_TRUE(seen.waitFor(3, kDisplayMovedFlag));
     EXPECT_EQ(losses, 1);
+}
+
+// A virtual display of another process whose mode list that process changes at will.
+struct OthersDisplay {
+    explicit OthersDisplay(Client& owner) : owner(owner) {
+        VirtualDisplayDescriptor descriptor;
+        descriptor.name = "Other";
+        descriptor.vendorID = 0x5645;
+        descriptor.productID = 0x4C55;
+        descriptor.serialNumber = 7;
+        descriptor.maxPixelsWide = 3840;
+        descriptor.maxPixelsHigh = 2160;
+        id = owner.createVirtualDisplay(descriptor).value_or(kNullDisplay);
+    }
+    // The list of one mode of this width.
+    bool offer(std::int64_t width) { return owner.applySettings(id, {0, {{std::uint32_t(width), 720, 60}}}); }
+    Client& owner;
+    DisplayID id = kNullDisplay;
+};
+std::int64_t widthOf(const std::optional<std::vector<DisplayMode>>& modes) {
+    return modes && modes->size() == 1 ? modes->front().width : 0;
+}
+
+TEST_F(ServedWorld, AClientKeepsADisplaysFactsUntilAnEventForIt) {
+    auto app = connect();
+    auto other = connect();
+    ASSERT_TRUE(app && other);
+    OthersDisplay shown(*other);
+    ASSERT_NE(shown.id, kNullDisplay);
+    ASSERT_TRUE(shown.offer(1000));
+    // Not subscribed, the client cannot know when a fact changes: it asks every time.
+    auto before = app->roundTrips();
+    EXPECT_EQ(widthOf(app->allModes(shown.id)), 1000);
+    EXPECT_EQ(widthOf(app->allModes(shown.id)), 1000);
+    EXPECT_EQ(app->roundTrips(), before + 2);
+    world->flushEvents(); // none of these reaches the subscription below
+
+    // Subscribed, the facts are kept; what a callback reads already follows its event.
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::int64_t> seenInCallbacks;
+    ASSERT_NE(app->registerReconfigurationCallback([&](DisplayID d, std::uint32_t flags) {
+        if (d != shown.id || !(flags & kDisplaySetModeFlag)) return;
+        auto width = widthOf(app->allModes(d));
+        std::lock_guard lock(mutex);
+        seenInCallbacks.push_back(width);
+        arrived.notify_all();
+    }),
+              0u);
+    auto kept = [&] {
+        return std::tuple(app->allModes(shown.id), app->uuid(shown.id), app->vendorNumber(shown.id),
+                          app->modelNumber(shown.id), app->serialNumber(shown.id), app->isBuiltin(shown.id));
+    };
+    const auto first = kept();
+    EXPECT_EQ(std::get<4>(first), 7u);
+    before = app->roundTrips();
+    EXPECT_TRUE(kept() == first);
+    EXPECT_EQ(app->roundTrips(), before);
+
+    // Another process changes the list while this one keeps asking for it from a second thread, so
+    // that answers cross the events: after each event every reader sees the new list.
+    std::atomic<bool> done = false;
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&] {
+            while (!done)
+                app->allModes(shown.id);
+        });
+    for (std::int64_t width = 1001; width <= 1200; ++width) {
+        ASSERT_TRUE(shown.offer(width));
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(arrived.wait_for(lock, 10s, [&] { return !seenInCallbacks.empty(); }));
+        EXPECT_EQ(seenInCallbacks.back(), width);
+        seenInCallbacks.clear();
+        lock.unlock();
+        EXPECT_EQ(widthOf(app->allModes(shown.id)), width);
+    }
+    done = true;
+    for (auto& r : readers)
+        r.join();
+    EXPECT_EQ(std::get<1>(kept()), std::get<1>(first)); // the other facts were read anew, unchanged
+
+    // Once the server is gone nothing kept stands in for an answer.
+    served.stopServing();
+    EXPECT_FALSE(app->allModes(shown.id));
+    EXPECT_EQ(app->vendorNumber(shown.id), 0u);
+    EXPECT_FALSE(app->uuid(shown.id));
+}
+
+// What a process of its own gets when it asks to join `identity` over a connection it opened itself.
+bool joinRefusedInAnotherProcess(const std::string& socket, World::Identity identity) {
+    // Everything the child needs is made before the fork: it makes only system calls.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    const auto request = sim::frame(json::Json::array({"join", identity}), sim::kMaxRequest).value();
+    pid_t child = ::fork();
+    if (child == 0) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(2);
+        if (::write(fd, request.data(), request.size()) != ssize_t(request.size())) ::_exit(2);
+        char reply[256];
+        ssize_t n = 0, got;
+        while (n < ssize_t(sizeof reply) && (got = ::read(fd, reply + n, sizeof reply - std::size_t(n))) > 0)
+            if (n += got; n >= 4 && n >= 4 + (unsigned char)reply[0]) break;
+        // {"error": ...}: refused.
+        ::_exit(n > 6 && std::memcmp(reply + 4, "{\"error\"", 8) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ServedWorld, ConnectionsOfOneProcessShareItsIdentity) {
+    auto app = connect();
+    auto observer = connect();
+    ASSERT_TRUE(app && observer);
+    auto second = app->companion();
+    ASSERT_TRUE(second) << second.error();
+    auto& hardware = **second;
+
+    // What one connection made, the other may change: they are one process.
+    OthersDisplay made(*app);
+    ASSERT_NE(made.id, kNullDisplay);
+    EXPECT_TRUE(hardware.applySettings(made.id, {0, {{1280, 720, 60}}}));
+    EXPECT_FALSE(observer->applySettings(made.id, {0, {{1280, 720, 60}}}));
+    AVServiceRef service = 0;
+    for (auto entry : hardware.matchingServices("DCPAVServiceProxy"))
+        if ((service = hardware.createAVService(entry))) break;
+    ASSERT_NE(service, 0u);
+    EXPECT_EQ(world->openAVServices(), 1u);
+    observer->releaseAVService(service); // not the observer's to release
+    EXPECT_EQ(world->openAVServices(), 1u);
+    app->releaseAVService(service);
+    EXPECT_EQ(world->openAVServices(), 0u);
+
+    // Only another process's connection is refused, as is an identity no connection has.
+    auto ask = [](int fd, const json::Json& call) {
+        EXPECT_TRUE(sim::writeMessage(fd, call));
+        return sim::readMessage(fd).value_or(json::Json());
+    };
+    int holder = raw();
+    const auto held = ask(holder, json::Json::array({"identity"}))["result"].get<World::Identity>();
+    EXPECT_TRUE(joinRefusedInAnotherProcess(socket, held));
+    int fd = raw();
+    EXPECT_EQ(ask(fd, json::Json::array({"join", held})), json::parse(R"({"result":null})").value());
+    ::close(fd);
+    ::close(holder);
+    fd = raw();
+    EXPECT_TRUE(ask(fd, json::Json::array({"join", held + 1000})).contains("error"));
+    EXPECT_TRUE(ask(fd, json::Json::array({"join", "one"})).contains("error"));
+    ::close(fd);
+
+    // The process ends with its last connection, whichever that is.
+    app.reset();
+    EXPECT_TRUE(observer->isOnline(made.id));
+    EXPECT_TRUE(hardware.applySettings(made.id, {0, {{1920, 1080, 60}}}));
+    second->reset();
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (observer->isOnline(made.id) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(observer->isOnline(made.id));
 }
 
 TEST_F(ServedWorld, ABadMessageEndsOnlyItsOwnConnection) {

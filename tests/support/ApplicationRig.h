@@ -23,14 +23,14 @@ public:
         : world(std::move(w)), connection(world->connect()), runtime(world->libraries(), *connection),
           system(runtime.install(connection->platform())),
           settings(folder.filePath("settings.ini"), QSettings::IniFormat), launcher(*world, scheduler),
-          application(std::make_unique<Application>(
-              Application::Environment{.system = system,
-                                       .scheduler = scheduler,
-                                       .defaults = defaults,
-                                       .settings = settings,
-                                       .launcher = launcher,
-                                       .loginFolder = folder.filePath("autostart").toStdString(),
-                                       .executable = "/usr/bin/veluna"})) {}
+          application((useLoopbackWebsite(), std::make_unique<Application>(Application::Environment{
+                                                 .system = system,
+                                                 .scheduler = scheduler,
+                                                 .defaults = defaults,
+                                                 .settings = settings,
+                                                 .launcher = launcher,
+                                                 .loginFolder = folder.filePath("autostart").toStdString(),
+                                                 .executable = "/usr/bin/veluna"}))) {}
     // Work still queued holds the controller: the application goes before the world does.
     ~ApplicationRig() {
         application.reset();
@@ -52,6 +52,9 @@ public:
         scheduler.runUntilIdle();
     }
 
+    // Where the update check looks: a loopback port that nothing serves, so no test reaches out.
+    static constexpr const char* kWebsite = "https://127.0.0.1:9/";
+
     QTemporaryDir folder;
     std::unique_ptr<sim::World> world;
     std::unique_ptr<sim::World::Connection> connection;
@@ -62,6 +65,9 @@ public:
     QSettings settings;
     WorldLauncher launcher;
     std::unique_ptr<Application> application;
+
+private:
+    void useLoopbackWebsite() { defaults.set(Application::kWebsiteKey, std::string(kWebsite)); }
 };
 
 } // namespace veluna::test

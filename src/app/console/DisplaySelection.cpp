@@ -2,9 +2,14 @@
 
 #include <set>
 
+#include "app/updates/WebsiteUpdates.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
+
+void DisplaySelection::checkForUpdates() {
+    if (updates_) updates_->check();
+}
 
 std::string displayTitle(const DisplayWindow::Panel& panel) {
     if (!panel.identity.nickname.empty()) return panel.identity.nickname;

@@ -31,6 +31,8 @@
 
 namespace veluna {
 
+class WebsiteUpdates;
+
 struct ArrangementTile {
     std::string id;
     std::string title;
@@ -158,16 +160,17 @@ public:
     WorkspaceMenuEntry tool(std::string title, WorkspaceAction action,
                             std::optional<bool> checked = std::nullopt,
                             std::optional<std::string> symbol = std::nullopt);
-    // What "Check for Updates" runs; without one the entry is shown unavailable.
-    void setUpdateCheck(std::function<void()> check) {
-        updateCheck_ = std::move(check);
+    // The update checker "Check for Updates" runs; without one the entry is shown unavailable.
+    void setUpdates(WebsiteUpdates* updates) {
+        updates_ = updates;
+    }
+    WebsiteUpdates* updates() const {
+        return updates_;
     }
     bool canCheckForUpdates() const {
-        return bool(updateCheck_);
+        return updates_ != nullptr;
     }
-    void checkForUpdates() {
-        if (updateCheck_) updateCheck_();
-    }
+    void checkForUpdates();
 
     // The identity marker on a display's own screen; the window controller installs it. Without
     // one, or for a display without a screen, there is nothing to identify.
@@ -221,7 +224,7 @@ private:
     };
     static void run(std::vector<Subscription>& entries, Field field);
     std::vector<Subscription> assigned_, changed_;
-    std::function<void()> updateCheck_;
+    WebsiteUpdates* updates_ = nullptr;
     Marker marker_;
 };
 

@@ -1,4 +1,5 @@
 #include "app/controller/AppDelegate.h"
+#include "app/controller/DisplayReadings.h"
 
 #include "core/Log.h"
 #include "engine/model/Displays.h"
@@ -93,6 +94,7 @@ void AppDelegate::reconfigured(std::weak_ptr<AppDelegate> controller, Scheduler&
 
 void AppDelegate::displayChanged(DisplayID id, std::uint32_t flags) {
     nativePanelSnapshot.reset(); // on every event, the begin event included
+    hardware.forgetService(id);
     if (flags & kAddOrRemove) resetModeRestoration(id);
     if (flags & kConnectionChange) {
         hardware.forget(id);
@@ -158,6 +160,7 @@ std::vector<DisplayID> AppDelegate::physicalDisplayIDs(const std::vector<Display
 }
 
 std::vector<PhysicalDisplay> AppDelegate::physicalExternals() {
+    ReadingScope reading(readings_, system()); // describing asks the same things again
     std::vector<PhysicalDisplay> out;
     for (auto id : physicalDisplayIDs(Displays::onlineIDs(system()))) {
         if (system().displays->isBuiltin(id)) continue;
@@ -167,6 +170,7 @@ std::vector<PhysicalDisplay> AppDelegate::physicalExternals() {
 }
 
 std::map<std::string, DisplayID> AppDelegate::physicalDesktops() {
+    ReadingScope reading(readings_, system());
     std::set<DisplayID> visible;
     for (const auto& s : system().screens->screens())
         if (s.screenNumber) visible.insert(*s.screenNumber);

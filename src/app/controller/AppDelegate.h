@@ -96,6 +96,9 @@ public:
         std::filesystem::path profileFolder = MirrorColorProfile::defaultFolder();
         NotificationCenter* center = &NotificationCenter::defaultCenter();
         LevelIndicator* levelHUD = nullptr; // none: no level indicator
+        // The platform the hardware queue calls, a connection of this process's own so that its
+        // calls never wait for the main thread's (none: `system`).
+        std::optional<platform::Platform> hardwareSystem = std::nullopt;
     };
 
     // Posted on the default centre when the system's current locale changed.
@@ -135,6 +138,9 @@ public:
                                                              const platform::Platform& system);
     // ---- The console's snapshot ----
     void updateControls();
+    // One rebuild at the next turn of the main queue for every request made before it runs (or a
+    // rebuild made directly before then): a burst of monitor replies costs one.
+    void setNeedsUpdateControls();
     ConsoleWindow& controls();
     // Every display the bridge knows; `ids` (the online displays) only keys the one-second cache.
     std::map<DisplayID, NativePanelDetails> nativePanelDetails(const std::set<DisplayID>& ids);
@@ -268,10 +274,19 @@ public:
     CancelHandle reconnectWork;
     bool reconnecting = false; // a try runs on the connection's queue
     bool terminating = false;
+    bool controlsUpdatePending = false;
 
-    const platform::Platform& system() const { return services_.system; }
+    // The system, or during a panel rebuild its readings for that rebuild.
+    const platform::Platform& system() const { return readings_ ? *readings_ : services_.system; }
+    // The hardware queue's own connection while it answers; once lost, the main one, which is the
+    // one that reconnects.
+    const platform::Platform& hardwareSystem() const {
+        const auto& own = services_.hardwareSystem;
+        return own && (!own->connection || own->connection->connected()) ? *own : services_.system;
+    }
 
 private:
+    const platform::Platform* readings_ = nullptr;
     explicit AppDelegate(Services services);
 
     // A job for the main queue that runs only while the controller exists.
@@ -295,7 +310,8 @@ private:
                   const std::map<DisplayID, NativePanelDetails>& details,
                   const std::map<std::string, DisplayID>& desktops,
                   const std::vector<DisplayWindow::Reference>& references, const std::optional<Rung>& builtin,
-                  bool busy, bool external, bool isIndependent, const std::vector<DisplayID>& known);
+                  bool busy, bool external, bool isIndependent,
+                  const std::vector<DisplayPower::KnownDisplay>& known);
     // The revert of a preview: mode (and, when the layout is unchanged, origins) back for this
     // application only; false when neither configuration completed.
     bool revertModePreview(const ModePreview& preview);

@@ -43,16 +43,20 @@ std::vector<DisplayWindow::Reference> AppDelegate::placementReferences(const std
     for (auto v : sessionVirtuals)
         excluded.erase(v);
 
-    std::vector<DisplayID> kept;
+    // Each display's facts are read once, not inside the comparison.
+    struct Candidate {
+        DisplayID id;
+        bool main, builtin;
+        std::pair<int, DisplayID> order() const { return {main ? 0 : builtin ? 1 : 2, id}; }
+    };
+    std::vector<Candidate> kept;
     for (auto id : ids)
         if (displays.isActive(id) && !Displays::isMirrorSlave(system(), id) && !excluded.contains(id))
-            kept.push_back(id);
-    auto rank = [&](DisplayID id) { return displays.isMain(id) ? 0 : displays.isBuiltin(id) ? 1 : 2; };
-    std::stable_sort(kept.begin(), kept.end(),
-                     [&](DisplayID a, DisplayID b) { return std::pair(rank(a), a) < std::pair(rank(b), b); });
+            kept.push_back({id, displays.isMain(id), displays.isBuiltin(id)});
+    std::ranges::stable_sort(kept, {}, &Candidate::order);
 
     std::vector<DisplayWindow::Reference> out;
-    for (auto id : kept) {
+    for (const auto& [id, main, builtin] : kept) {
         DisplayWindow::Reference r;
         r.id = id;
         if (auto it = byVirtual.find(id); it != byVirtual.end()) {
@@ -62,10 +66,10 @@ std::vector<DisplayWindow::Reference> AppDelegate::placementReferences(const std
             auto uuid = displays.uuid(id);
             if (!uuid) continue;
             r.key = *uuid;
-            r.name = displays.isBuiltin(id) ? L("内置屏") : Displays::name(system(), id);
+            r.name = builtin ? L("内置屏") : Displays::name(system(), id);
         }
         r.frame = rectOf(displays.bounds(id));
-        r.main = displays.isMain(id);
+        r.main = main;
         out.push_back(std::move(r));
     }
     return out;

@@ -88,9 +88,11 @@ void AppDelegate::readHardware(const PhysicalDisplay& d, const std::string& tick
     // A job runs on its queue, which joins its thread only after the running job ended, so the job
     // needs no share of it; a share would keep the queue, and the job, running after their owners
     // and the platform are gone (and a job left queued would keep its queue alive).
-    hardware.queue->async([system = system(), queue = hardware.queue.get(), &scheduler = services_.scheduler,
-                           d, commands, read, done = std::move(done)] {
-        if (auto service = MonitorHardware::service(system, d)) {
+    hardware.queue->async([system = hardwareSystem(), queue = hardware.queue.get(),
+                           found = std::weak_ptr(hardware.found), &scheduler = services_.scheduler, d,
+                           commands, read, done = std::move(done)] {
+        auto kept = found.lock(); // none: the controller's hardware state is gone
+        if (auto service = kept ? kept->find(system, d) : nullptr) {
             for (auto control : commands) {
                 if (auto v = MonitorHardware::value(control, *service, *queue))
                     (*read)[control] = *v;
@@ -113,9 +115,12 @@ void AppDelegate::probeRead(const PhysicalDisplay& d, const std::string& ticket,
         return;
     }
     HardwareSnapshot snapshot{.id = d.id, .ticket = ticket, .values = {}};
-    if (const auto* s = hardware.snapshot(d.uuid); s && s->id == d.id) snapshot = *s;
+    const auto* stored = hardware.snapshot(d.uuid);
+    if (stored && stored->id == d.id) snapshot = *stored;
     for (const auto& [control, value] : read)
         snapshot.values[control] = value;
+    // A retry that read nothing new changes no panel: the panels are rebuilt only for a reading.
+    const bool changed = !stored || stored->id != d.id || stored->values != snapshot.values;
     hardware.store(d.uuid, snapshot);
     if (auto b = read.find(MonitorControl::brightness); b != read.end())
         qCDebug(lcDisplay, "DDC brightness ready on %u: %hu/%hu", d.id, b->second.current, b->second.maximum);
@@ -134,11 +139,11 @@ void AppDelegate::probeRead(const PhysicalDisplay& d, const std::string& ticket,
                                   weakly([d, ticket, missing, rest](AppDelegate& self) {
                                       self.readHardware(d, ticket, missing, rest);
                                   }));
-        updateControls();
+        if (changed) setNeedsUpdateControls();
         return;
     }
     hardware.probing.erase(d.uuid);
-    updateControls();
+    if (changed) setNeedsUpdateControls();
 }
 
 void AppDelegate::setLevel(LevelKind kind, double value, bool final, const PhysicalDisplay& d,
@@ -214,12 +219,14 @@ void AppDelegate::sendLatestLevel(const LevelKey& key, bool smoothBrightness) {
         self.levelWritten(key, request, step, reaches, v, outcome->sent, outcome->readback);
     });
     // Holds its queue by address, as the probe does.
-    hardware.queue->async([system = system(), queue = hardware.queue.get(), &scheduler = services_.scheduler,
+    hardware.queue->async([system = hardwareSystem(), queue = hardware.queue.get(),
+                           found = std::weak_ptr(hardware.found), &scheduler = services_.scheduler,
                            lease = stored->lease, request, control, step, finalStep, outcome,
                            done = std::move(done)] {
         const auto& d = request.display;
-        if (lease->isValid() && system.displays->isOnline(d.id))
-            if (auto service = MonitorHardware::service(system, d))
+        auto kept = found.lock();
+        if (kept && lease->isValid() && system.displays->isOnline(d.id))
+            if (auto service = kept->find(system, d))
                 if (lease->isValid() && MonitorHardware::set(control, step, *service, *queue)) {
                     queue->sleep(kAfterLevelWrite);
                     outcome->sent = true;
@@ -286,10 +293,12 @@ void AppDelegate::writeMonitor(MonitorControl control, std::uint16_t value, cons
         self.monitorWritten(control, value, d, ticket, outcome->connected, outcome->ok, outcome->readback);
     });
     // Holds its queue by address, as the probe does.
-    hardware.queue->async([system = system(), queue = hardware.queue.get(), &scheduler = services_.scheduler,
+    hardware.queue->async([system = hardwareSystem(), queue = hardware.queue.get(),
+                           found = std::weak_ptr(hardware.found), &scheduler = services_.scheduler,
                            lease = stored->lease, control, value, d, outcome, done = std::move(done)] {
-        if (lease->isValid())
-            if (auto service = MonitorHardware::service(system, d); service && lease->isValid()) {
+        auto kept = found.lock();
+        if (kept && lease->isValid())
+            if (auto service = kept->find(system, d); service && lease->isValid()) {
                 outcome->connected = true;
                 outcome->ok = MonitorHardware::set(control, value, *service, *queue);
                 if (outcome->ok) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "app/controller/AppDelegate.h"
+#include "app/controller/DisplayReadings.h"
 #include "app/hardware/MonitorHardware.h"
 #include "engine/model/AppLanguage.h"
 #include "engine/model/Displays.h"
@@ -47,9 +48,21 @@ std::optional<NativePanelDetails> AppDelegate::nativePanelDetails(DisplayID id) 
     return it->second;
 }
 
+void AppDelegate::setNeedsUpdateControls() {
+    if (controlsUpdatePending || terminating) return;
+    controlsUpdatePending = true;
+    services_.scheduler.post(weakly([](AppDelegate& self) {
+        if (self.controlsUpdatePending) self.updateControls();
+    }));
+}
+
 void AppDelegate::updateControls() {
+    controlsUpdatePending = false; // this rebuild answers every request made so far
     // A rebuild starts monitor probes and may store what it reads: none of that once quitting began.
     if (terminating) return;
+    // Every part of the rebuild asks the same questions of each display: each is asked once.
+    // (The confirmation below may revert a mode, and rebuilds again: it reads the system.)
+    std::optional<ReadingScope> reading(std::in_place, readings_, system());
     const auto& displays = *system().displays;
 
     // Displays to describe: the physical ones, then the free-standing virtual ones.
@@ -102,7 +115,8 @@ void AppDelegate::updateControls() {
     const auto builtin = externals.empty() ? std::nullopt : builtinRung();
     const bool busy = isBusy();
     const bool powerSwitch = system().displayList != nullptr;
-    const auto known = powerSwitch ? DisplayPower::knownIDs(system()) : std::vector<DisplayID>{};
+    const auto known =
+        powerSwitch ? DisplayPower::knownDisplays(system()) : std::vector<DisplayPower::KnownDisplay>{};
 
     std::vector<DisplayWindow::Panel> panels;
     panels.reserve(kept.size() + disconnected.size());
@@ -119,9 +133,7 @@ void AppDelegate::updateControls() {
         p.pending = busy;
         if (auto it = lastErrors.find(uuid); it != lastErrors.end()) p.message = it->second;
         p.connected = false;
-        p.canTogglePower =
-            std::ranges::any_of(known, [&](DisplayID id) { return displays.uuid(id) == uuid; }) ||
-            (entry.hardwareID && DisplayPower::uniqueDisplay(system(), *entry.hardwareID, known));
+        p.canTogglePower = DisplayPower::id(known, uuid, entry.hardwareID).has_value();
         panels.push_back(std::move(p));
     }
 
@@ -166,6 +178,7 @@ void AppDelegate::updateControls() {
         console.setSelectedID(first == panels.end() ? std::string{} : first->display.uuid);
     }
     console.publish(consoleState(notice));
+    reading.reset(); // the mode confirmation may revert a mode
     updateModeConfirmation();
 }
 
@@ -189,7 +202,7 @@ DisplayWindow::Panel AppDelegate::describePanel(
     const Displays::ModesWithRefs& modes, const std::vector<platform::Screen>& screens,
     const std::map<DisplayID, NativePanelDetails>& details, const std::map<std::string, DisplayID>& desktops,
     const std::vector<DisplayWindow::Reference>& references, const std::optional<Rung>& builtin, bool busy,
-    bool external, bool isIndependent, const std::vector<DisplayID>& known) {
+    bool external, bool isIndependent, const std::vector<DisplayPower::KnownDisplay>& known) {
     const auto& displays = *system().displays;
     const auto sessionIt = hidpi->sessions().find(display.id);
     const VirtualHiDPI::Session* session =
@@ -280,9 +293,9 @@ DisplayWindow::Panel AppDelegate::describePanel(
     p.favorites = store.favoriteModes(display.uuid);
     p.connected = true;
 
-    p.canTogglePower = !isIndependent && system().displayList &&
-                       DisplayPower::uniqueDisplay(system(), DisplayPower::hardwareID(system(), display.id),
-                                                   known) == display.id &&
+    const auto self = std::ranges::find(known, display.id, &DisplayPower::KnownDisplay::id);
+    p.canTogglePower = !isIndependent && self != known.end() &&
+                       DisplayPower::uniqueDisplay(self->hardware, known) == display.id &&
                        std::ranges::any_of(desktops, [&](const auto& e) {
                            return e.first != display.uuid && e.second != shownID;
                        });

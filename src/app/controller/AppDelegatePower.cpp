@@ -28,19 +28,15 @@ void AppDelegate::setDisplayEnabled(bool on, const std::string& uuid, bool recov
     if (on) {
         if (!disconnected.contains(uuid)) return;
     } else {
-        auto known = DisplayPower::knownIDs(system());
-        std::optional<DisplayID> id;
-        for (auto d : known)
-            if (system().displays->uuid(d) == uuid) {
-                id = d;
-                break;
-            }
+        const auto known = DisplayPower::knownDisplays(system());
+        auto found = std::ranges::find(known, std::optional(uuid), &DisplayPower::KnownDisplay::uuid);
+        const auto id = found == known.end() ? std::nullopt : std::optional(found->id);
         if (!id || !system().displays->isOnline(*id)) return;
         if (virtualDisplays.ids().contains(*id) || hidpi->virtualIDs().contains(*id)) return;
         auto described = Displays::describe(system(), *id);
         if (!described) return;
-        auto hardwareID = DisplayPower::hardwareID(system(), *id);
-        if (DisplayPower::uniqueDisplay(system(), hardwareID, known) != id) return;
+        const auto hardwareID = found->hardware;
+        if (DisplayPower::uniqueDisplay(hardwareID, known) != id) return;
         if (!keepsAnotherDesktop(uuid, carrier(*id))) {
             lastErrors[uuid] = L("请保留至少一块可用的实体屏幕。");
             updateControls();

@@ -22,25 +22,35 @@ HardwareID hardwareID(const platform::Platform& system, DisplayID display) {
             system.displays->serialNumber(display)};
 }
 
-std::optional<DisplayID> uniqueDisplay(const platform::Platform& system, const HardwareID& hardware,
-                                       const std::vector<DisplayID>& ids) {
+std::vector<KnownDisplay> knownDisplays(const platform::Platform& system) {
+    std::vector<KnownDisplay> out;
+    for (auto d : knownIDs(system))
+        out.push_back({d, system.displays->uuid(d), hardwareID(system, d)});
+    return out;
+}
+
+std::optional<DisplayID> uniqueDisplay(const HardwareID& hardware, const std::vector<KnownDisplay>& known) {
     if (hardware.vendor == 0 || hardware.model == 0) return std::nullopt;
     std::optional<DisplayID> found;
-    for (auto d : ids) {
-        if (hardwareID(system, d) != hardware) continue;
+    for (const auto& k : known) {
+        if (k.hardware != hardware) continue;
         if (found) return std::nullopt;
-        found = d;
+        found = k.id;
     }
     return found;
 }
 
+std::optional<DisplayID> id(const std::vector<KnownDisplay>& known, const std::string& uuid,
+                            const std::optional<HardwareID>& hardware) {
+    for (const auto& k : known)
+        if (k.uuid == uuid) return k.id;
+    if (hardware) return uniqueDisplay(*hardware, known);
+    return std::nullopt;
+}
+
 std::optional<DisplayID> id(const platform::Platform& system, const std::string& uuid,
                             const std::optional<HardwareID>& hardware) {
-    auto known = knownIDs(system);
-    for (auto d : known)
-        if (system.displays->uuid(d) == uuid) return d;
-    if (hardware) return uniqueDisplay(system, *hardware, known);
-    return std::nullopt;
+    return id(knownDisplays(system), uuid, hardware);
 }
 
 bool setEnabled(const platform::Platform& system, bool on, const std::string& uuid,

@@ -31,11 +31,22 @@ struct HardwareID {
     }
 };
 
+// A known display as one pass sees it: its UUID and EDID numbers, each read once.
+struct KnownDisplay {
+    DisplayID id = 0;
+    std::optional<std::string> uuid;
+    HardwareID hardware;
+};
+
 // Every known display, those that are off included; empty when the list cannot be read.
 std::vector<DisplayID> knownIDs(const platform::Platform& system);
-// The one display among `ids` with these numbers; none for a zero vendor or model, or a tie.
-std::optional<DisplayID> uniqueDisplay(const platform::Platform& system, const HardwareID& hardware,
-                                       const std::vector<DisplayID>& ids);
+// The same with what identifies each.
+std::vector<KnownDisplay> knownDisplays(const platform::Platform& system);
+// The one display among `known` with these numbers; none for a zero vendor or model, or a tie.
+std::optional<DisplayID> uniqueDisplay(const HardwareID& hardware, const std::vector<KnownDisplay>& known);
+// The known display with this UUID, else the one display with these numbers.
+std::optional<DisplayID> id(const std::vector<KnownDisplay>& known, const std::string& uuid,
+                            const std::optional<HardwareID>& hardware);
 std::optional<DisplayID> id(const platform::Platform& system, const std::string& uuid,
                             const std::optional<HardwareID>& hardware);
 HardwareID hardwareID(const platform::Platform& system, DisplayID display);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/hardware/MonitorControl.h"
+#include "app/hardware/MonitorHardware.h"
 #include "engine/hardware/HardwareLease.h"
 #include "engine/model/PhysicalDisplay.h"
 #include "veluna/platform/Scheduler.h"
@@ -47,6 +48,10 @@ class HardwareState {
 public:
     explicit HardwareState(Scheduler& scheduler) : queue(scheduler.serialQueue("local.veluna.hardware")) {}
 
+    // Touched only by the queue's jobs, which hold it weakly: one that runs after the controller is
+    // gone finds none. Declared before the queue, which joins its running job before this goes.
+    std::shared_ptr<MonitorHardware::FoundServices> found =
+        std::make_shared<MonitorHardware::FoundServices>();
     std::shared_ptr<SerialQueue> queue;
     std::map<std::string, HardwareProbe> probing; // by display UUID
     std::map<LevelKey, LevelRequest> levelRequests;
@@ -64,6 +69,12 @@ public:
 
     // Drops what belongs to a display ID that was added, removed, enabled or disabled.
     void forget(DisplayID id);
+    // Any event for the display: its service is searched for again, by the next job on the queue.
+    void forgetService(DisplayID id) {
+        queue->async([found = std::weak_ptr(found), id] {
+            if (auto kept = found.lock()) kept->forget(id);
+        });
+    }
     // Drops one display's snapshot, probe, requests and drafts (its power is changing).
     void forget(const std::string& uuid);
     // Keeps only what belongs to the online external displays (ID to UUID), before a rebuild.

@@ -68,6 +68,16 @@ std::optional<Service> service(const platform::Platform& system, const PhysicalD
     return std::move(found.front());
 }
 
+const Service* FoundServices::find(const platform::Platform& system, const PhysicalDisplay& display) {
+    if (auto it = found_.find(display.id); it != found_.end()) {
+        if (it->second.first == display.uuid) return &it->second.second;
+        found_.erase(it);
+    }
+    auto found = service(system, display);
+    if (!found) return nullptr;
+    return &found_.try_emplace(display.id, display.uuid, std::move(*found)).first->second.second;
+}
+
 std::optional<MonitorValue> value(MonitorControl control, const Service& service, SerialQueue& queue) {
     const auto request = ddc::getRequest(control);
     for (int attempt = 0; attempt < kGetAttempts; ++attempt) {

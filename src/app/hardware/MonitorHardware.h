@@ -1,11 +1,13 @@
 #pragma once
 // The DDC/CI transport of external monitors and the system's own brightness control of panels such
-// as the built-in one. Stateless: every job searches the registry again and holds its own service
-// object, released when the job ends. The I2C functions block (20 ms before a write, 50 ms before
-// a read, on the queue they are given) and run only on the hardware queue.
+// as the built-in one. The service found for a monitor is kept by the queue that uses it
+// (`FoundServices`) until the next reconfiguration event for its display. The I2C functions block (20 ms
+// before a write, 50 ms before a read, on the queue they are given) and run only on the hardware queue.
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "app/hardware/MonitorControl.h"
@@ -44,6 +46,19 @@ private:
 // The AV service of this external display: exactly one framebuffer parent name and exactly one
 // external proxy under it, else none.
 std::optional<Service> service(const platform::Platform& system, const PhysicalDisplay& display);
+// The AV services found, by display, for the one queue that uses them: a monitor's service is
+// searched for once and kept until `forget` hears of the next reconfiguration event for its
+// display (a search that finds none is not kept). Not for use by two threads.
+class FoundServices {
+public:
+    // The kept service of this display (found for the same UUID), else a new search's.
+    const Service* find(const platform::Platform& system, const PhysicalDisplay& display);
+    void forget(DisplayID id) { found_.erase(id); }
+
+private:
+    std::map<DisplayID, std::pair<std::string, Service>> found_;
+};
+
 // Get VCP, up to 2 attempts.
 std::optional<MonitorValue> value(MonitorControl control, const Service& service, SerialQueue& queue);
 // Set VCP, one attempt: true when the write call succeeded. Nothing is read back.

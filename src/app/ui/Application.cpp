@@ -8,13 +8,29 @@
 #include "app/ui/Interaction.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/check/ScreenCheckWindow.h"
+#include "app/ui/updates/UpdateAlert.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
 
+namespace {
+
+WebsiteUpdates::Options updateOptions(Defaults& defaults, platform::Workspace* workspace) {
+    WebsiteUpdates::Options options;
+    if (auto configured = defaults.string(Application::kWebsiteKey))
+        options.home = WebsiteRelease::websiteAddress(*configured).value_or(WebsiteRelease::home());
+    options.installedVersion = VELUNA_VERSION;
+    options.present = presentUpdateAlert;
+    if (workspace) options.open = [workspace](const std::string& address) { workspace->open(address); };
+    return options;
+}
+
+} // namespace
+
 Application::Application(Environment environment)
-    : environment_(std::move(environment)), systemPanel_(environment_.system),
-      loginItem_(environment_.loginFolder, environment_.executable),
+    : environment_(std::move(environment)),
+      updates_(updateOptions(environment_.defaults, environment_.workspace)),
+      systemPanel_(environment_.system), loginItem_(environment_.loginFolder, environment_.executable),
       desk_(environment_.system, environment_.scheduler), levelHUD_(desk_, environment_.scheduler),
       statusItem_(handlers()) {
     auto& e = environment_;
@@ -30,6 +46,7 @@ Application::Application(Environment environment)
             auto made = std::make_unique<DisplayWindowController>(
                 environment_.defaults, environment_.settings, environment_.scheduler, std::move(outlets));
             console_ = made.get();
+            made->model().setUpdates(&updates_);
             made->installMarker(desk_, environment_.system.screens);
             return made;
         },
@@ -40,9 +57,11 @@ Application::Application(Environment environment)
         .displayPanel = &systemPanel_,
         .systemControls = &systemPanel_,
         .loginItem = &loginItem_,
+        .website = updates_.home().toString().toStdString(),
         // Not quit(): that asks every window to close first, and the console only hides.
         .terminate = [] { QApplication::exit(0); },
         .levelHUD = &levelHUD_,
+        .hardwareSystem = e.hardwareSystem,
     });
     languageObserver_ = AppLanguage::shared().observe([this] {
         auto language = LanguageEnvironment::current();
@@ -91,6 +110,7 @@ StatusItem::Handlers Application::handlers() {
     h.design = [this] { return controller_ ? controller_->statusDesign : MenuBarDesign{}; };
     h.placeItem = [this](QWidget* item) { desk_.setStatusItem(item); };
     h.placeMenuBar = [this](QMenuBar* bar) { desk_.setMenuBar(bar); };
+    h.installUpdates = [this](QMenu* menu) { updates_.install(*menu); };
     h.addNavigation = [this](QMenu* menu) {
         if (controller_) console().addNavigation(menu);
     };

@@ -15,6 +15,7 @@
 #include "app/ui/DisplayWindowController.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/levels/ExternalLevelHUD.h"
+#include "app/updates/WebsiteUpdates.h"
 
 class QSettings;
 
@@ -45,6 +46,8 @@ public:
         std::filesystem::path executable; // what a login item starts
         // Runs once, posted, after the first panels were published (benchmarks quit there).
         std::function<void()> firstSnapshot = nullptr;
+        // The hardware queue's own connection of this process (none: `system`).
+        std::optional<platform::Platform> hardwareSystem = std::nullopt;
     };
 
     explicit Application(Environment environment);
@@ -61,6 +64,10 @@ public:
     StatusItem& statusItem() { return statusItem_; }
     DeskWindow& desk() { return desk_; }
     ExternalLevelHUD& levelHUD() { return levelHUD_; }
+    WebsiteUpdates& updates() { return updates_; }
+
+    // The user default that replaces the build's website address (an https address ending in "/").
+    static constexpr const char* kWebsiteKey = "websiteAddress";
 
 private:
     StatusItem::Handlers handlers();
@@ -74,6 +81,7 @@ private:
     void updateStatusItem(const std::vector<DisplayWindow::Panel>& panels) override;
 
     Environment environment_;
+    WebsiteUpdates updates_;
     NoPreview preview_;
     SystemPanelControls systemPanel_;
     LoginItem loginItem_;

@@ -66,20 +66,28 @@ int runApplication(const ApplicationOptions& options) {
     sim::SimulatedRuntime runtime((*client)->libraries(), **client);
     const platform::Platform system = runtime.install((*client)->platform());
     LanguageEnvironment::current().applyToApplication();
+    // Monitor hardware work waits out the monitors' own pauses; on a connection of its own it never
+    // waits for the main thread's calls, nor they for it.
+    auto hardwareClient = (*client)->companion();
+    if (!hardwareClient)
+        std::fprintf(stderr, "veluna: the hardware queue shares the main connection: %s\n",
+                     hardwareClient.error().c_str());
 
     QtScheduler scheduler;
     SettingsDefaults defaults;
     QSettings settings;
     HelperLauncher launcher(scheduler);
     DesktopWorkspace workspace;
-    Application application({.system = system,
-                             .scheduler = scheduler,
-                             .defaults = defaults,
-                             .settings = settings,
-                             .launcher = launcher,
-                             .workspace = &workspace,
-                             .executable = QCoreApplication::applicationFilePath().toStdString(),
-                             .firstSnapshot = options.firstSnapshot});
+    Application application(
+        {.system = system,
+         .scheduler = scheduler,
+         .defaults = defaults,
+         .settings = settings,
+         .launcher = launcher,
+         .workspace = &workspace,
+         .executable = QCoreApplication::applicationFilePath().toStdString(),
+         .firstSnapshot = options.firstSnapshot,
+         .hardwareSystem = hardwareClient ? std::optional((*hardwareClient)->platform()) : std::nullopt});
 
     instance.reopen = [&application] { application.controller().applicationShouldHandleReopen(true); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit,

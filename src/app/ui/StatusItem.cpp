@@ -146,6 +146,7 @@ void StatusItem::updateStatusItem(const std::vector<DisplayWindow::Panel>& panel
 QMenu* StatusItem::buildMenu(const MenuEntry& entry, QWidget* parent) {
     auto* menu = new QMenu(menuText(entry.title), parent);
     if (!entry.name.empty()) menu->setObjectName(QString::fromStdString(entry.name));
+    if (entry.name == "application" && handlers_.installUpdates) handlers_.installUpdates(menu);
     QActionGroup* languages = nullptr;
     for (const auto& child : entry.children) {
         if (child.separator) {

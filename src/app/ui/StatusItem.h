@@ -50,6 +50,8 @@ public:
         std::function<void(MenuEntry::Command, const std::string& language)> command;
         // Fills the "Workspace" menu (the console's navigation).
         std::function<void(QMenu*)> addNavigation;
+        // Adds the update check's item to each new application menu, before its own items.
+        std::function<void(QMenu*)> installUpdates = nullptr;
         // Places the item and the menu bar (the desk's menu bar).
         std::function<void(QWidget* item)> placeItem;
         std::function<void(QMenuBar*)> placeMenuBar;

@@ -58,6 +58,7 @@ std::vector<MenuEntry> mainMenuTree(std::string_view selection) {
 
     MenuEntry application;
     application.title = "Veluna";
+    application.name = "application"; // the update check puts its item first
     application.children = {std::move(languages),
                             item(L("打开菜单栏面板"), C::showQuickPanel, "Ctrl+Shift+D"),
                             item(L("打开显示控制台"), C::showControls, "Ctrl+0"),

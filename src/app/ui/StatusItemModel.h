@@ -54,7 +54,7 @@ struct MenuEntry {
     std::string language; // selectLanguage: the code it picks ("" follows the system)
     bool checked = false; // selectLanguage: the current choice
     bool checkable = false;
-    std::string name; // a menu a later part fills ("workspace")
+    std::string name; // a menu another part fills: "application" (first), "workspace"
     std::vector<MenuEntry> children;
 };
 

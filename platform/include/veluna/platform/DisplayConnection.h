@@ -19,6 +19,8 @@ public:
     };
 
     virtual ~DisplayConnection() = default;
+    // False from the loss of the connection until a new one is resumed.
+    virtual bool connected() const = 0;
     // Runs `handler` (on any thread; it only queues work) each time the connection is lost; an
     // empty handler stops it, and once this returns the old handler no longer runs.
     virtual void observeLoss(std::function<void()> handler) = 0;

@@ -19,6 +19,7 @@
 #include "app/ui/SymbolIcon.h"
 #include "app/ui/console/ConsoleStyle.h"
 #include "app/ui/console/WorkspaceMenu.h"
+#include "app/ui/updates/CheckUpdatesButton.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -260,18 +261,15 @@ ConsoleSidebar::ConsoleSidebar(DisplaySelection& model, QWidget* parent) : QWidg
     profile_->setObjectName("profile");
     profile_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     profile_->setForegroundRole(QPalette::PlaceholderText);
-    factsColumn->addWidget(profile_);
+    // At the leading edge whatever the direction of the profile's own name (see DisplayHeader).
+    factsColumn->addWidget(profile_, 0, Qt::AlignLeading);
     column->addWidget(facts_);
 
-    updates_ = new QPushButton(this);
+    updates_ = new CheckUpdatesButton(model_.updates(), this);
     PressFeedback::install(updates_, 0.975);
-    updates_->setObjectName("checkUpdates");
-    updates_->setFlat(true);
-    QObject::connect(updates_, &QPushButton::clicked, this, [this] { model_.checkForUpdates(); });
     auto* updatesRow = new QHBoxLayout;
-    updatesRow->setContentsMargins(10, 4, 10, 6);
+    updatesRow->setContentsMargins(0, 2, 0, 4);
     updatesRow->addWidget(updates_);
-    updatesRow->addStretch(1);
     column->addLayout(updatesRow);
 
     auto* footerLine = new QVBoxLayout;
@@ -384,9 +382,7 @@ void ConsoleSidebar::refresh() {
         }
     }
 
-    updates_->setText(menuText(L("检查更新")));
-    updates_->setIcon(symbolIcon("arrow.down.circle", QPalette::PlaceholderText, 14));
-    updates_->setEnabled(model_.canCheckForUpdates());
+    updates_->setUpdates(model_.updates());
     tools_->refresh();
     menuStyle_->setIcon(symbolIcon("menubar.rectangle", QPalette::WindowText, 16));
     menuStyle_->setToolTip(plainToolTip(L("菜单栏外观")));

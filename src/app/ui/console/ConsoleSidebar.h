@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace veluna {
 
+class CheckUpdatesButton;
 class DisplayListLabel;
 class LanguageMenu;
 class SidebarRow;
@@ -49,7 +50,7 @@ private:
     QLabel* pixels_;
     QLabel* scale_;
     QLabel* profile_;
-    QPushButton* updates_;
+    CheckUpdatesButton* updates_;
     WorkspaceMenu* tools_;
     QPushButton* menuStyle_;
     QPushButton* refresh_;

@@ -116,7 +116,9 @@ DisplayHeader::DisplayHeader(DisplaySelection& model, const DisplayWindow::Panel
     tf.setWeight(QFont::DemiBold);
     title_->setFont(tf);
     title_->setMinimumWidth(40);
-    texts->addWidget(title_);
+    // Held at the leading edge by the layout: a label aligns by its text's own direction, so a
+    // left-to-right name would otherwise stand at the far end of the row right to left.
+    texts->addWidget(title_, 0, Qt::AlignLeading);
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
     dot_ = new StatusDot(this);
