@@ -184,10 +184,10 @@ TEST_F(Dispatch, DisplayPanelAndTestPatterns) {
     recorder.log.clear();
     controller->perform(act(DisplayAction::Check{CheckPattern::grid}), physical(kCorvid));
     const auto b = system.displays->bounds(virtualID);
-    EXPECT_EQ(recorder.log,
-              (std::vector<std::string>{"makeCheckWindow",
-                                        "check " + std::string(rawValue(CheckPattern::grid)) + " at " +
-                                            std::to_string(b.x) + "," + std::to_string(b.y)}));
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"makeCheckWindow",
+                                                      "check " + std::string(rawValue(CheckPattern::grid)) +
+                                                          " on " + std::to_string(virtualID) + " at " +
+                                                          std::to_string(b.x) + "," + std::to_string(b.y)}));
     mirrorFromOutside(kHalvard, kBuiltin);
     controller->perform(act(DisplayAction::Check{CheckPattern::red}), halvard);
     EXPECT_EQ(message(kHalvardUUID), "Displays changed. Refresh and try again.");

@@ -143,9 +143,10 @@ struct RecordingConsole final : ConsoleWindow {
 
 struct RecordingCheck final : ScreenCheck {
     explicit RecordingCheck(Recorder& r) : recorder(r) { recorder.log.push_back("makeCheckWindow"); }
-    void run(const Rect& frame, CheckPattern pattern) override {
-        recorder.log.push_back("check " + std::string(rawValue(pattern)) + " at " +
-                               std::to_string(frame.origin.x) + "," + std::to_string(frame.origin.y));
+    void run(DisplayID screen, const Rect& frame, CheckPattern pattern) override {
+        recorder.log.push_back("check " + std::string(rawValue(pattern)) + " on " + std::to_string(screen) +
+                               " at " + std::to_string(frame.origin.x) + "," +
+                               std::to_string(frame.origin.y));
     }
     Recorder& recorder;
 };

@@ -87,6 +87,7 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
                 }
                 if (auto* window = checkWindow())
                     window->run(
+                        shown,
                         Rect{{screen->frame.x, screen->frame.y}, {screen->frame.width, screen->frame.height}},
                         a.pattern);
                 return false;

@@ -96,9 +96,9 @@ public:
 class ScreenCheck {
 public:
     virtual ~ScreenCheck() = default;
-    // Fills the screen's frame with the pattern, hides the cursor until the mouse moves, and comes
-    // to the front as the key window.
-    virtual void run(const Rect& frame, CheckPattern pattern) = 0;
+    // Fills the frame of screen `screen` with the pattern, hides the cursor until the mouse moves,
+    // and comes to the front as the key window; a test already showing moves there.
+    virtual void run(DisplayID screen, const Rect& frame, CheckPattern pattern) = 0;
 };
 
 // What the system's display panel says of a display.

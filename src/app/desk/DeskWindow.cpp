@@ -39,6 +39,9 @@ DeskWindow::DeskWindow(const platform::Platform& system, Scheduler& scheduler, Q
     setObjectName("desk");
     // The simulated Mac speaks English: it is not part of the product.
     setWindowTitle("Simulated Mac");
+    // A click on the desk itself takes the focus from the window that had it, as a click on the
+    // desktop makes another application active.
+    setFocusPolicy(Qt::ClickFocus);
     resize(1100, 720);
     strip_ = new QWidget(this);
     strip_->setObjectName("menuBar");
@@ -128,7 +131,6 @@ void DeskWindow::layoutChildren() {
         // A small pane still shows the whole menu bar: the strip may reach past its right edge.
         int width = std::max(qRound(r.width()), strip_->sizeHint().width());
         strip_->setGeometry(QRect(qRound(r.x()), qRound(r.y()), width, kMenuBarHeight));
-        strip_->raise();
     }
     for (auto& [window, hosted] : hosted_) {
         const DeskPane* pane = nullptr;
@@ -137,6 +139,13 @@ void DeskWindow::layoutChildren() {
         window->setVisible(pane != nullptr);
         if (pane) window->setGeometry(toQt(scale_.place(hosted.frame)).toRect());
     }
+    stack();
+}
+
+void DeskWindow::stack() {
+    strip_->raise();
+    for (auto& [window, hosted] : hosted_)
+        if (hosted.aboveAll) window->raise();
 }
 
 void DeskWindow::paintEvent(QPaintEvent*) {
@@ -176,11 +185,23 @@ void DeskWindow::paintEvent(QPaintEvent*) {
 }
 
 void DeskWindow::show(QWidget* window, platform::DisplayID screen, const platform::Rect& frame) {
-    window->setParent(this, Qt::Widget);
-    hosted_[window] = {screen, frame};
-    QObject::connect(window, &QObject::destroyed, this, [this, window] { hosted_.erase(window); });
-    layoutChildren();
+    host(window, screen, frame, false);
+}
+
+void DeskWindow::showAboveAll(QWidget* window, platform::DisplayID screen, const platform::Rect& frame) {
+    host(window, screen, frame, true);
+}
+
+void DeskWindow::host(QWidget* window, platform::DisplayID screen, const platform::Rect& frame,
+                      bool aboveAll) {
+    // A window shown again (on another screen, say) keeps its one entry.
+    if (!hosted_.contains(window)) {
+        if (window->parent() != this) window->setParent(this, Qt::Widget);
+        QObject::connect(window, &QObject::destroyed, this, [this, window] { hosted_.erase(window); });
+    }
+    hosted_[window] = {screen, frame, aboveAll};
     window->raise();
+    layoutChildren();
 }
 
 void DeskWindow::move(QWidget* window, const platform::Rect& frame) {
@@ -192,7 +213,7 @@ void DeskWindow::move(QWidget* window, const platform::Rect& frame) {
 
 void DeskWindow::raise(QWidget* window) {
     if (hosted_.contains(window)) window->raise();
-    strip_->raise();
+    stack();
 }
 
 platform::DisplayID DeskWindow::screenOf(const QWidget* window) const {
@@ -206,6 +227,7 @@ platform::DisplayID DeskWindow::screenOf(const QWidget* window) const {
 
 void DeskWindow::close(QWidget* window) {
     if (hosted_.erase(window)) {
+        QObject::disconnect(window, &QObject::destroyed, this, nullptr);
         window->hide();
         window->setParent(nullptr);
     }

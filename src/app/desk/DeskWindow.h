@@ -37,6 +37,7 @@ public:
 
     // ScreenHost
     void show(QWidget* window, platform::DisplayID screen, const platform::Rect& frame) override;
+    void showAboveAll(QWidget* window, platform::DisplayID screen, const platform::Rect& frame) override;
     void move(QWidget* window, const platform::Rect& frame) override;
     void raise(QWidget* window) override;
     void close(QWidget* window) override;
@@ -55,6 +56,9 @@ protected:
 
 private:
     void layoutChildren();
+    void host(QWidget* window, platform::DisplayID screen, const platform::Rect& frame, bool aboveAll);
+    // The menu bar over the windows, and the windows above everything over it.
+    void stack();
 
     const platform::Platform& system_;
     Scheduler& scheduler_;
@@ -69,6 +73,7 @@ private:
     struct Hosted {
         platform::DisplayID screen = 0;
         platform::Rect frame;
+        bool aboveAll = false;
     };
     std::map<QWidget*, Hosted> hosted_;
 };

@@ -13,6 +13,11 @@ public:
     virtual ~ScreenHost() = default;
     // Shows `window` on the display's screen at `frame` (global points); the host does not own it.
     virtual void show(QWidget* window, platform::DisplayID screen, const platform::Rect& frame) = 0;
+    // The same at the level of a screen saver: above every other window on that screen, the menu
+    // bar and its status item included.
+    virtual void showAboveAll(QWidget* window, platform::DisplayID screen, const platform::Rect& frame) {
+        show(window, screen, frame);
+    }
     virtual void move(QWidget* window, const platform::Rect& frame) = 0;
     virtual void raise(QWidget* window) = 0;
     virtual void close(QWidget* window) = 0;

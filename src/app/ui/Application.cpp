@@ -7,6 +7,7 @@
 #include "app/ui/AppearancePalette.h"
 #include "app/ui/Interaction.h"
 #include "app/ui/LanguageEnvironment.h"
+#include "app/ui/check/ScreenCheckWindow.h"
 #include "app/ui/updates/UpdateAlert.h"
 #include "engine/model/AppLanguage.h"
 
@@ -50,6 +51,9 @@ Application::Application(Environment environment)
             return made;
         },
         .preview = preview_,
+        .makeCheckWindow = [this]() -> std::unique_ptr<ScreenCheck> {
+            return std::make_unique<ScreenCheckWindow>(desk_, environment_.system, environment_.scheduler);
+        },
         .displayPanel = &systemPanel_,
         .systemControls = &systemPanel_,
         .loginItem = &loginItem_,

@@ -13,6 +13,7 @@
 #include "app/console/DashboardFacts.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/SymbolIcon.h"
+#include "app/ui/check/ScreenCheckDesk.h"
 #include "app/ui/console/ConsoleSidebar.h"
 #include "app/ui/console/DisplayHeader.h"
 #include "app/ui/console/SelectionBar.h"
@@ -151,9 +152,11 @@ QWidget* ConsoleContent::makePage(ConsolePage page, const DisplayWindow::Panel* 
     }
     case ConsolePage::scenes:
         return new LightingScenesPage(model_, parent);
+    case ConsolePage::check:
+        check_ = new ScreenCheckDesk(model_, *panel, parent);
+        return check_;
     case ConsolePage::arrangement:
     case ConsolePage::advanced:
-    case ConsolePage::check:
         break;
     }
     return pendingPage(page, panel, parent);
@@ -191,6 +194,7 @@ void ConsoleContent::rebuildPage(const std::optional<DisplayWindow::Panel>& show
     delete scroll_->takeWidget();
     header_ = nullptr;
     controls_ = nullptr;
+    check_ = nullptr;
     offView_ = nullptr;
     message_ = nullptr;
 
@@ -246,6 +250,7 @@ void ConsoleContent::refresh() {
         if (header_) header_->refresh(*shown, choice);
         refreshPendingPage(pageStack_, model_.page(), *shown);
         if (controls_) controls_->setPanel(*shown);
+        if (check_) check_->setPanel(*shown);
         if (offView_) {
             offTitle_->setText(QString::fromStdString(L("显示器已关闭")));
             offText_->setText(QString::fromStdString(

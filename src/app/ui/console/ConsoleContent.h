@@ -24,6 +24,7 @@ class ConsoleSidebar;
 class DisplayControls;
 class DisplayHeader;
 class Notice;
+class ScreenCheckDesk;
 class SelectionBar;
 
 class ConsoleContent : public QWidget {
@@ -58,6 +59,7 @@ private:
     QWidget* pageStack_ = nullptr;
     DisplayHeader* header_ = nullptr;
     DisplayControls* controls_ = nullptr; // on the display page
+    ScreenCheckDesk* check_ = nullptr;    // on the screen test page
     QWidget* offView_ = nullptr;
     QLabel* offTitle_ = nullptr;
     QLabel* offText_ = nullptr;
