@@ -7,6 +7,8 @@
 
 #include <QLoggingCategory>
 
+#include "DisplayOpening.h"
+#include "QuietConsole.h"
 #include "app/controller/AppDelegate.h"
 #include "core/ManualScheduler.h"
 #include "core/MemoryDefaults.h"
@@ -14,61 +16,17 @@
 #include "support/PrivateWorld.h"
 
 using namespace veluna;
+using veluna::bench::NoHelpers;
+using veluna::bench::QuietConsole;
 
 namespace {
-
-// Every part the controller publishes to, keeping what a real console would keep.
-struct Quiet final : StatusMenu, ConsoleWindow, ScreenPreview {
-    void createStatusItem() override {}
-    void updateStatusItem(const std::vector<DisplayWindow::Panel>&) override {}
-    void installMainMenu() override {}
-    void show() override {}
-    const std::optional<DisplayWindow::ModeConfirmation>& confirmation() const override { return none; }
-    void setModeConfirmation(const std::optional<DisplayWindow::ModeConfirmation>&) override {}
-    void revealModeConfirmation() override {}
-    std::map<std::string, DisplayIdentity> identities(const std::vector<std::string>& uuids) override {
-        std::map<std::string, DisplayIdentity> out;
-        for (const auto& uuid : uuids)
-            out[uuid] = DisplayIdentity{};
-        return out;
-    }
-    void setPanels(const std::vector<DisplayWindow::Panel>& p) override { panels_ = p; }
-    const std::vector<DisplayWindow::Panel>& panels() const override { return panels_; }
-    const std::string& selectedID() const override { return selected_; }
-    void setSelectedID(const std::string& uuid) override { selected_ = uuid; }
-    void publish(const State&) override {}
-    void chooseFile(const std::string&, const std::vector<std::string>&,
-                    std::function<void(std::optional<std::filesystem::path>)>) override {}
-    void open(DisplayID, const std::string&, PreviewStyle, StopHandler) override {}
-    bool active() const override { return false; }
-    void finish(const std::optional<std::string>&) override {}
-    void updateDestination() override {}
-    void retitle() override {}
-    std::optional<DisplayWindow::ModeConfirmation> none;
-    std::vector<DisplayWindow::Panel> panels_;
-    std::string selected_;
-};
-
-struct NoHelpers final : VirtualDisplayLauncher {
-    std::unique_ptr<VirtualDisplayHost> launch(const VirtualDisplaySpec&, Completion completion) override {
-        completion(std::nullopt);
-        return nullptr;
-    }
-};
 
 // A built-in panel and monitors side by side, each with 200 modes.
 std::string displaysOf200Modes(int count) {
     std::string text = R"({"displays": [)";
     for (int d = 0; d < count; ++d) {
-        char uuid[40];
-        std::snprintf(uuid, sizeof uuid, "00000000-0000-4000-8000-%012d", d + 1);
         text += d ? "," : "";
-        text += R"({"id": )" + std::to_string(d + 1) + R"(, "uuid": ")" + uuid + R"(", "name": "Display )" +
-                std::to_string(d + 1) + R"(", "vendor": )" + std::to_string(4000 + d) +
-                R"(, "model": 7, "serial": )" + std::to_string(100 + d) +
-                (d == 0 ? R"(, "builtin": true)" : "") +
-                R"(, "sizeInMillimeters": [600, 340], "origin": {"x": )" + std::to_string(d * 3840) +
-                R"(, "y": 0}, "currentMode": 1, "modes": [)";
+        text += bench::displayOpening(d, 3840);
         for (int m = 0; m < 200; ++m) {
             const int width = 3840 - (m / 4) * 40, height = width * 9 / 16;
             const int rates[] = {60, 75, 120, 144};
@@ -117,7 +75,7 @@ void reconcileWithNothingToChange(benchmark::State& state) {
         NotificationCenter center;
         AppLanguage language(
             defaults, {"en-US"}, [] { return std::vector<std::string>{"en-US"}; }, center);
-        Quiet quiet;
+        QuietConsole quiet;
         auto controller = AppDelegate::make(AppDelegate::Services{
             .system = system,
             .scheduler = scheduler,
@@ -125,7 +83,7 @@ void reconcileWithNothingToChange(benchmark::State& state) {
             .launcher = launcher,
             .language = language,
             .statusMenu = quiet,
-            .makeControls = [](ConsoleOutlets) { return std::unique_ptr<ConsoleWindow>(new Quiet); },
+            .makeControls = [](ConsoleOutlets) { return std::unique_ptr<ConsoleWindow>(new QuietConsole); },
             .preview = quiet,
             .profileFolder = std::filesystem::temp_directory_path() / "veluna-bench-profiles",
             .center = &center,
