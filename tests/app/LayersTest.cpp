@@ -16,8 +16,8 @@ namespace {
 // The layer of each folder of src/app ("" is the folder's top: the composition of the processes).
 // Folders of one layer do not include each other either.
 const std::map<std::string, int> kLayers = {
-    {"hardware", 0}, {"desk", 0},  {"updates", 0},    {"console", 1}, {"levels", 2},
-    {"pages", 2},    {"tools", 2}, {"controller", 3}, {"ui", 4},      {"", 5},
+    {"hardware", 0}, {"desk", 0},       {"updates", 0}, {"console", 1}, {"levels", 2},
+    {"pages", 2},    {"controller", 3}, {"ui", 4},      {"", 5},
 };
 
 std::string folderOf(const std::filesystem::path& relative) {
