@@ -1,5 +1,7 @@
 #include "app/ui/console/ConsoleContent.h"
 
+#include "app/ui/advanced/AdvancedControls.h"
+#include "app/ui/arrangement/ArrangementControls.h"
 #include "app/ui/levels/DisplayControls.h"
 #include "app/ui/scenes/LightingScenesPage.h"
 
@@ -156,8 +158,11 @@ QWidget* ConsoleContent::makePage(ConsolePage page, const DisplayWindow::Panel* 
         check_ = new ScreenCheckDesk(model_, *panel, parent);
         return check_;
     case ConsolePage::arrangement:
+        arrangement_ = new ArrangementControls(model_, *panel, parent);
+        return arrangement_;
     case ConsolePage::advanced:
-        break;
+        advanced_ = new AdvancedControls(model_, *panel, parent);
+        return advanced_;
     }
     return pendingPage(page, panel, parent);
 }
@@ -195,6 +200,8 @@ void ConsoleContent::rebuildPage(const std::optional<DisplayWindow::Panel>& show
     header_ = nullptr;
     controls_ = nullptr;
     check_ = nullptr;
+    arrangement_ = nullptr;
+    advanced_ = nullptr;
     offView_ = nullptr;
     message_ = nullptr;
 
@@ -251,6 +258,8 @@ void ConsoleContent::refresh() {
         refreshPendingPage(pageStack_, model_.page(), *shown);
         if (controls_) controls_->setPanel(*shown);
         if (check_) check_->setPanel(*shown);
+        if (arrangement_) arrangement_->setPanel(*shown);
+        if (advanced_) advanced_->setPanel(*shown);
         if (offView_) {
             offTitle_->setText(QString::fromStdString(L("显示器已关闭")));
             offText_->setText(QString::fromStdString(
@@ -266,6 +275,9 @@ void ConsoleContent::refresh() {
         pageStack_ = nullptr;
         header_ = nullptr;
         controls_ = nullptr;
+        check_ = nullptr;
+        arrangement_ = nullptr;
+        advanced_ = nullptr;
         offView_ = nullptr;
         message_ = nullptr;
         pageKey_.clear();
