@@ -49,11 +49,10 @@ QPushButton* pushButton(const char* name, QWidget* parent) {
     return b;
 }
 
-QToolButton* menuButton(const char* name, QMenu*& menu, QWidget* parent) {
-    auto* b = new QToolButton(parent);
+// A button that opens its menu, the arrow drawn clear of its text.
+QPushButton* menuButton(const char* name, QMenu*& menu, QWidget* parent) {
+    auto* b = new QPushButton(parent);
     b->setObjectName(name);
-    b->setPopupMode(QToolButton::InstantPopup);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     menu = new QMenu(b);
     b->setMenu(menu);
     PressFeedback::install(b, 0.975);

@@ -22,7 +22,6 @@ class QLabel;
 class QMenu;
 
 class QPushButton;
-class QToolButton;
 
 namespace veluna {
 
@@ -76,13 +75,13 @@ private:
     QCheckBox* mute_;
     Row profile_;
     QLabel* note_;
-    QToolButton* profileButton_;
+    QPushButton* profileButton_;
     QMenu* profileMenu_;
     QPushButton* systemSettings_;
 
     SectionTitle* toolsTitle_;
     QPushButton* stopPreview_;
-    QToolButton* previewButton_;
+    QPushButton* previewButton_;
     QMenu* previewMenu_;
     QPushButton* remove_;
     QPointer<QMessageBox> removal_;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "app/pages/MetricText.h"
 #include "app/ui/Interaction.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
@@ -85,7 +86,9 @@ protected:
         shape.addRoundedRect(QRectF(rect()), kSideRadius, kSideRadius);
         p.fillPath(shape, fill);
         QFontMetrics fm(font());
-        const int textWidth = std::min(fm.horizontalAdvance(text()), width() - 30);
+        // Elided only when it does not fit: an advance rounded down would cut a text that does.
+        const int advance = fm.horizontalAdvance(text()) + 1;
+        const int textWidth = std::min(advance, width() - 30);
         const int total = 16 + 6 + textWidth;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         int x = (width() - total) / 2;
@@ -95,7 +98,7 @@ protected:
         p.setFont(font());
         QRect textRect(rtl ? x : x + 22, 0, textWidth, height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignHCenter,
-                   fm.elidedText(text(), Qt::ElideRight, textWidth));
+                   advance <= textWidth ? text() : fm.elidedText(text(), Qt::ElideRight, textWidth));
     }
 
 private:
@@ -202,7 +205,8 @@ ArrangementControls::ArrangementControls(DisplaySelection& model, const DisplayW
     stepPicker_->setObjectName("stepPicker");
     stepPicker_->setFont(sized(stepPicker_->font(), 12));
     for (auto step : ArrangementEditor::steps)
-        stepPicker_->addItem(QString::fromStdString(stepTitle(step)), QVariant::fromValue<qlonglong>(step));
+        stepPicker_->addItem(QString::fromStdString(leftToRight(stepTitle(step))),
+                             QVariant::fromValue<qlonglong>(step));
     connect(stepPicker_, &QComboBox::activated, this, [this](int index) {
         editor_.setStep(stepPicker_->itemData(index).toLongLong());
         refresh();
