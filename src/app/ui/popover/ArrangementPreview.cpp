@@ -103,11 +103,23 @@ void ArrangementPreview::paintEvent(QPaintEvent*) {
     QColor dot = palette().color(QPalette::PlaceholderText);
     dot.setAlphaF(0.26);
     if (W > 10 && H > 10) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(dot);
-        for (double x = 10; x < W; x += 11)
-            for (double y = 10; y < H; y += 11)
-                p.drawEllipse(QRectF(x, y, 1.1, 1.1));
+        // The grid is drawn once per size, colour and pixel ratio and kept: a publish repaints the
+        // tiles, and a thousand small ellipses would cost more than the rest of the page.
+        const qreal ratio = devicePixelRatioF();
+        if (dots_.size() != size() * ratio || dotsColor_ != dot || dots_.devicePixelRatio() != ratio) {
+            dots_ = QPixmap(size() * ratio);
+            dots_.setDevicePixelRatio(ratio);
+            dots_.fill(Qt::transparent);
+            QPainter grid(&dots_);
+            grid.setRenderHint(QPainter::Antialiasing);
+            grid.setPen(Qt::NoPen);
+            grid.setBrush(dot);
+            for (double x = 10; x < W; x += 11)
+                for (double y = 10; y < H; y += 11)
+                    grid.drawEllipse(QRectF(x, y, 1.1, 1.1));
+            dotsColor_ = dot;
+        }
+        p.drawPixmap(0, 0, dots_);
     }
 
     auto layout = PreviewLayout::of(tiles_, W, H);
