@@ -221,6 +221,14 @@ TEST(IdentityEditorSheet, DoneStoresTheIdentityAndClosesTheSheet) {
     sheets->identityEditor()->reject();
     EXPECT_FALSE(model.editingDisplay());
     EXPECT_EQ(model.identities().resolve({corvid->display.uuid}).at(corvid->display.uuid).nickname, nickname);
+
+    // A mode change waiting for an answer takes the sheet away, draft and all.
+    model.edit(*corvid);
+    ASSERT_TRUE(sheets->identityEditor());
+    console.setModeConfirmation(DisplayWindow::ModeConfirmation{corvid->name, 15});
+    EXPECT_FALSE(sheets->identityEditor());
+    EXPECT_FALSE(model.editingDisplay());
+    console.setModeConfirmation(std::nullopt);
 }
 
 } // namespace
