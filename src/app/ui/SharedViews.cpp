@@ -36,6 +36,18 @@ double artworkAspect(const DisplayWindow::Panel& panel) {
     return w / h;
 }
 
+QString plainToolTip(const QString& plain) {
+    // A tooltip guesses rich text from its content. Text that does not look like markup is shown as
+    // it stands; text that does is escaped into a preformatted paragraph, which keeps its spaces and
+    // line breaks and never wraps.
+    if (!Qt::mightBeRichText(plain)) return plain;
+    return "<p style=\"white-space:pre\">" + plain.toHtmlEscaped() + "</p>";
+}
+
+QString plainToolTip(const std::string& text) {
+    return plainToolTip(QString::fromStdString(text));
+}
+
 QLabel* plainLabel(const std::string& text, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);

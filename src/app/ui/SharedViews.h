@@ -132,6 +132,10 @@ void identityActions(QMenu* menu, DisplaySelection& model, const DisplayWindow::
 // lettered in white, paler while disabled. The two colours hold in light and dark alike.
 void makeProminent(QPushButton* button);
 
+// Outside text for a tooltip, shown as plain text (line breaks kept).
+QString plainToolTip(const QString& text);
+QString plainToolTip(const std::string& text);
+
 // A label that never interprets its text.
 QLabel* plainLabel(const std::string& text, QWidget* parent = nullptr);
 
