@@ -5,6 +5,7 @@
 #include "app/ui/LanguageEnvironment.h"
 
 #include <QActionGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -42,6 +43,11 @@ QString plainToolTip(const QString& plain) {
     // line breaks and never wraps.
     if (!Qt::mightBeRichText(plain)) return plain;
     return "<p style=\"white-space:pre\">" + plain.toHtmlEscaped() + "</p>";
+}
+
+Qt::Alignment leadingEdge(const QWidget* widget) {
+    return Qt::AlignVCenter | Qt::AlignAbsolute |
+           (widget->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 QString plainToolTip(const std::string& text) {
@@ -143,8 +149,6 @@ DisplayListLabel::DisplayListLabel(const DisplayWindow::Panel& panel, QWidget* p
     title_->setFont(tf);
     subtitle_ = plainLabel({}, this);
     subtitle_->setObjectName("subtitle");
-    // A size reads left to right in every language ("2560 × 1440", never turned round).
-    subtitle_->setLayoutDirection(Qt::LeftToRight);
     subtitle_->setForegroundRole(QPalette::PlaceholderText);
     QFont sf = subtitle_->font();
     sf.setPointSizeF(sf.pointSizeF() * 0.85);
@@ -160,8 +164,21 @@ DisplayListLabel::DisplayListLabel(const DisplayWindow::Panel& panel, QWidget* p
 void DisplayListLabel::setPanel(const DisplayWindow::Panel& panel) {
     artwork_->setPanel(panel);
     title_->setText(QString::fromStdString(displayTitle(panel)));
-    // A size kept left to right, so that right-to-left text does not turn "2560 × 1440" round.
-    subtitle_->setText(QString::fromStdString(isolateMetrics(displaySubtitle(panel))));
+    subtitle = displaySubtitle(panel);
+    showTexts();
+}
+
+void DisplayListLabel::showTexts() {
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    title_->setAlignment(leadingEdge(this));
+    subtitle_->setAlignment(leadingEdge(this));
+    // Sizes and rates read left to right in every language ("2560 × 1440", never turned round).
+    subtitle_->setText(QString::fromStdString(inReadingOrder(subtitle, rightToLeft)));
+}
+
+void DisplayListLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) showTexts();
+    QWidget::changeEvent(event);
 }
 
 SectionTitle::SectionTitle(const std::string& title, const std::string& icon, QWidget* parent)

@@ -147,7 +147,10 @@ public:
         title_->setFont(tf);
         title_->setText(QFontMetrics(tf).elidedText(title, Qt::ElideMiddle, 220));
         title_->setToolTip(plainToolTip(title));
-        subtitle_->setText(QString::fromStdString(isolateMetrics(compactSubtitle(panel))));
+        title_->setAlignment(leadingEdge(this));
+        subtitle_->setAlignment(leadingEdge(this));
+        subtitle_->setText(QString::fromStdString(
+            inReadingOrder(compactSubtitle(panel), layoutDirection() == Qt::RightToLeft)));
         chevron_->setSymbol(expanded ? "chevron.up" : "chevron.down");
         button_->setAccessibleName(title);
         more_->setIcon(symbolIcon("ellipsis", QPalette::ButtonText));
