@@ -36,7 +36,7 @@ public:
     // The controller uses the forwarding list until it ends.
     ~Power() override { controller.reset(); }
     void turn(bool on, const std::string& uuid) {
-        controller->setDisplayEnabled(on, uuid, false);
+        controller->setDisplayEnabled(uuid, {.on = on});
         world->landPowerChanges();
         settle(seconds(2));
     }
@@ -88,7 +88,7 @@ TEST_F(Power, WithNoDesktopLeftOneRememberedDisplayComesBack) {
 }
 
 TEST_F(Power, AnUnreadableDisplayListIsNotADisplayTurnedOff) {
-    controller->setDisplayEnabled(false, kHalvardUUID, false);
+    controller->setDisplayEnabled(kHalvardUUID, {.on = false});
     list.failing = true;
     settle(seconds(2));
     EXPECT_FALSE(controller->powerChange);
@@ -96,14 +96,14 @@ TEST_F(Power, AnUnreadableDisplayListIsNotADisplayTurnedOff) {
 }
 
 TEST_F(Power, ARequestIsIgnoredWhileAnotherChangeOrAnEnableIsInFlight) {
-    controller->setDisplayEnabled(false, kHalvardUUID, false);
+    controller->setDisplayEnabled(kHalvardUUID, {.on = false});
     ASSERT_EQ(controller->powerChange, kHalvardUUID);
-    controller->setDisplayEnabled(false, kCorvidUUID, false);
+    controller->setDisplayEnabled(kCorvidUUID, {.on = false});
     settle(seconds(2));
     EXPECT_TRUE(online(kCorvid));
 
     controller->toggleDisplay(physical(kCorvid));
-    controller->setDisplayEnabled(false, kCorvidUUID, false);
+    controller->setDisplayEnabled(kCorvidUUID, {.on = false});
     EXPECT_FALSE(controller->powerChange);
     settle();
     EXPECT_TRUE(online(kCorvid));

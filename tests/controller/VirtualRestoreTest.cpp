@@ -86,7 +86,7 @@ TEST_F(VirtualRestore, OneEnableAtATimeAndHdrIsRefused) {
     EXPECT_EQ(controller->hidpi->pending(), (std::set<DisplayID>{kCorvid}));
     // A second request while the first runs is dropped.
     bool answered = false, result = true;
-    controller->enableDisplay(physical(kHalvard), std::nullopt, std::nullopt, true, [&](bool ok) {
+    controller->enableDisplay(physical(kHalvard), {.saveChoice = true}, [&](bool ok) {
         answered = true;
         result = ok;
     });

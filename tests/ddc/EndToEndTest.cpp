@@ -28,7 +28,7 @@ TEST_F(EndToEnd, BrightnessOfTheDefaultWorldsMonitorFollowsTheUser) {
     EXPECT_EQ(hud.log, (std::vector<std::string>{"show 0 0.800000 Corvid QH27 on 2", "confirm 0 0.800000"}));
 
     // Turning the monitor off drops its hardware state and hides the indicator that shows it.
-    controller->setDisplayEnabled(false, kCorvidUUID, false);
+    controller->setDisplayEnabled(kCorvidUUID, {.on = false});
     EXPECT_FALSE(controller->hardware.snapshot(kCorvidUUID));
     EXPECT_EQ(hud.log.back(), "hide");
 }

@@ -192,8 +192,14 @@ public:
 
     // ---- Virtual Veluna ----
     using EnableCompletion = std::function<void(bool)>;
-    void enableDisplay(const PhysicalDisplay& d, std::optional<Rung> rung, std::optional<double> refresh,
-                       bool saveChoice, EnableCompletion completion);
+    // What an enable asks for: a size and rate (none: the stored or the best ones), and whether the
+    // user chose them (then they are stored, and a failure is said in the engine's own words).
+    struct EnableRequest {
+        std::optional<Rung> rung = std::nullopt;
+        std::optional<double> refresh = std::nullopt;
+        bool saveChoice = false;
+    };
+    void enableDisplay(const PhysicalDisplay& d, EnableRequest request, EnableCompletion completion);
     bool layoutSettled();
     std::optional<Rung> builtinRung();
     void toggleDisplay(const PhysicalDisplay& d);
@@ -204,8 +210,14 @@ public:
     bool isDirectExternal(const PhysicalDisplay& d) const;
 
     // ---- Power ----
-    void setDisplayEnabled(bool on, const std::string& uuid, bool recovering);
-    void applyPower(bool on, const std::string& uuid, int remaining, bool recovering);
+    // A power change: on or off, and whether the pass asked for it to bring a desktop back (then a
+    // failure publishes the panels and runs no pass of its own).
+    struct PowerRequest {
+        bool on = false;
+        bool recovering = false;
+    };
+    void setDisplayEnabled(const std::string& uuid, PowerRequest request);
+    void applyPower(const std::string& uuid, PowerRequest request, int remaining);
     void saveDisconnectedDisplays();
     void clearReconnectedDisplays();
 
@@ -221,7 +233,10 @@ public:
     bool makeMain(DisplayID display);
     void persistOrigins();
     std::optional<RememberedLayout> currentRememberedLayout();
-    bool restoreRememberedArrangement(bool retry);
+    // Whether a remembered arrangement put back is tried once more a second later, when the
+    // system may have moved the displays again.
+    enum class ArrangementRetry { none, oneSecondLater };
+    bool restoreRememberedArrangement(ArrangementRetry retry);
     bool restoreArrangement();
     void recoverArrangement(const std::optional<PhysicalDisplay>& display);
     struct ArrangedOrigins {
@@ -253,7 +268,10 @@ public:
     void probe(const PhysicalDisplay& d);
     void readHardware(const PhysicalDisplay& d, const std::string& ticket,
                       const std::vector<MonitorControl>& commands, const std::vector<double>& retryDelays);
-    void sendLatestLevel(const LevelKey& key, bool smoothBrightness);
+    // How far one write takes a level: brightness in gradual steps, or at once (after a step that
+    // was not sent, so that a drag does not stall).
+    enum class LevelStep { gradual, whole };
+    void sendLatestLevel(const LevelKey& key, LevelStep step);
 
     // ---- State (main thread) ----
     MenuBarDesign statusDesign;
@@ -299,8 +317,8 @@ private:
     // A job for the main queue that runs only while the controller exists.
     Task weakly(std::function<void(AppDelegate&)> job);
     void displayChanged(DisplayID id, std::uint32_t flags);
-    void enableFinished(const PhysicalDisplay& d, bool saveChoice, const std::optional<DisplayPrefs>& prefs,
-                        const VirtualHiDPI::Result& result);
+    void enableFinished(const PhysicalDisplay& d, const EnableRequest& request,
+                        const std::optional<DisplayPrefs>& prefs, const VirtualHiDPI::Result& result);
     ConsoleWindow::State consoleState(std::optional<std::string> shownNotice);
     // Dials the display system on the connection's queue.
     void tryReconnect();

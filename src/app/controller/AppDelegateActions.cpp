@@ -43,7 +43,7 @@ ScreenCheck* AppDelegate::checkWindow() {
 void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d) {
     const auto& displays = *system().displays;
     if (const auto* power = std::get_if<DisplayAction::Power>(&action.value)) {
-        if (!modePreview) setDisplayEnabled(power->on, d.uuid, false);
+        if (!modePreview) setDisplayEnabled(d.uuid, {.on = power->on});
         return;
     }
     // Unplugged, or its number now belongs to another display: dropped without a word.

@@ -280,16 +280,16 @@ std::optional<RememberedLayout> AppDelegate::currentRememberedLayout() {
     return layout;
 }
 
-bool AppDelegate::restoreRememberedArrangement(bool retry) {
+bool AppDelegate::restoreRememberedArrangement(ArrangementRetry retry) {
     auto layout = currentRememberedLayout();
     if (!layout) return false;
     auto saved = store.rememberedArrangement(layout->key);
     if (!saved) return false;
-    if (retry)
+    if (retry == ArrangementRetry::oneSecondLater)
         services_.scheduler.after(seconds(1), weakly([key = layout->key](AppDelegate& self) {
                                       auto now = self.currentRememberedLayout();
                                       if (!now || now->key != key) return;
-                                      self.restoreRememberedArrangement(false);
+                                      self.restoreRememberedArrangement(ArrangementRetry::none);
                                       self.updateControls();
                                   }));
     if (*saved == layout->origins) return true;
@@ -306,7 +306,7 @@ bool AppDelegate::restoreRememberedArrangement(bool retry) {
     }
     if (ok)
         qCInfo(lcDisplay, "restored remembered display arrangement");
-    else if (!retry)
+    else if (retry == ArrangementRetry::none)
         qCCritical(lcDisplay, "could not restore remembered display arrangement");
     return true;
 }
@@ -331,7 +331,7 @@ bool AppDelegate::restoreArrangement() {
 }
 
 void AppDelegate::recoverArrangement(const std::optional<PhysicalDisplay>& display) {
-    if (restoreRememberedArrangement(true)) return;
+    if (restoreRememberedArrangement(ArrangementRetry::oneSecondLater)) return;
     const bool restored = !hidpi->sessions().empty() && restoreArrangement();
     if (display) {
         auto prefs = store.prefs(display->uuid);

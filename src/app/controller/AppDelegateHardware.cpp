@@ -188,10 +188,10 @@ void AppDelegate::setLevel(LevelKind kind, double value, bool final, const Physi
     hardware.levelDrafts[key] = value;
     if (!final && previous == wanted) return;
     hardware.levelRequests[key] = LevelRequest{d, snapshot->ticket, wanted, final};
-    sendLatestLevel(key, true);
+    sendLatestLevel(key, LevelStep::gradual);
 }
 
-void AppDelegate::sendLatestLevel(const LevelKey& key, bool smoothBrightness) {
+void AppDelegate::sendLatestLevel(const LevelKey& key, LevelStep levelStep) {
     if (hardware.activeLevelWrites.contains(key)) return;
     auto it = hardware.levelRequests.find(key);
     if (it == hardware.levelRequests.end()) return;
@@ -203,7 +203,7 @@ void AppDelegate::sendLatestLevel(const LevelKey& key, bool smoothBrightness) {
     auto found = stored->values.find(control);
     if (found == stored->values.end()) return;
     const auto v = found->second;
-    const auto step = key.kind == LevelKind::brightness && smoothBrightness
+    const auto step = key.kind == LevelKind::brightness && levelStep == LevelStep::gradual
                           ? MonitorHardware::nextBrightnessStep(v, request.value)
                           : request.value;
     const bool reaches = step == request.value;
@@ -254,13 +254,13 @@ void AppDelegate::levelWritten(const LevelKey& key, const LevelRequest& request,
     if (valid && key.kind == LevelKind::brightness && sent && (readback || !finalStep))
         hardware.setValue(key.uuid, control, readback ? *readback : MonitorValue{step, v.maximum});
     if (hardware.levelRequests.contains(key)) {
-        sendLatestLevel(key, true);
+        sendLatestLevel(key, LevelStep::gradual);
         return;
     }
     if (!valid) return;
     if (!reaches) {
         hardware.levelRequests[key] = request;
-        sendLatestLevel(key, sent);
+        sendLatestLevel(key, sent ? LevelStep::gradual : LevelStep::whole);
         return;
     }
     if (!request.final) return;

@@ -45,14 +45,14 @@ void AppDelegate::selectNativeMode(const platform::DisplayMode& mode, const Phys
                                   self.applyStoredPlacement(*found);
                                   if (!self.previewNativeMode(mode, *found, previous)) {
                                       auto uuid = found->uuid;
-                                      self.enableDisplay(*found, previous.rung, previous.refresh, false,
-                                                         [weak = self.weak_from_this(), uuid](bool) {
-                                                             auto again = weak.lock();
-                                                             if (!again || again->terminating) return;
-                                                             again->fail(uuid, "",
-                                                                         L("无法切换到所选原生模式。"));
-                                                             again->updateControls();
-                                                         });
+                                      self.enableDisplay(
+                                          *found, {.rung = previous.rung, .refresh = previous.refresh},
+                                          [weak = self.weak_from_this(), uuid](bool) {
+                                              auto again = weak.lock();
+                                              if (!again || again->terminating) return;
+                                              again->fail(uuid, "", L("无法切换到所选原生模式。"));
+                                              again->updateControls();
+                                          });
                                   }
                                   self.updateControls();
                               }));
@@ -189,8 +189,10 @@ void AppDelegate::finishModePreview(TrialEnd end) {
                      L("无法恢复显示模式，请在 macOS 显示器设置中检查。"));
             }
             if (end.restoreVirtual && preview.previousVirtualMode)
-                enableDisplay(d, preview.previousVirtualMode->rung, preview.previousVirtualMode->refresh,
-                              false, nullptr);
+                enableDisplay(d,
+                              {.rung = preview.previousVirtualMode->rung,
+                               .refresh = preview.previousVirtualMode->refresh},
+                              nullptr);
             if (keep && inTime())
                 fail(d.uuid, "the kept mode was not in effect and was reverted",
                      L("所选模式未生效，已尝试恢复之前的显示模式。"));
@@ -223,7 +225,8 @@ void AppDelegate::changeRefresh(double rate, const PhysicalDisplay& d, std::opti
                 }
                 auto monitor = *found;
                 self.enableDisplay(
-                    monitor, target, rate, true, [weak = self.weak_from_this(), monitor, old](bool ok) {
+                    monitor, {.rung = target, .refresh = rate, .saveChoice = true},
+                    [weak = self.weak_from_this(), monitor, old](bool ok) {
                         auto self = weak.lock();
                         if (!self || self->terminating) return;
                         if (ok) {
@@ -231,7 +234,7 @@ void AppDelegate::changeRefresh(double rate, const PhysicalDisplay& d, std::opti
                             return;
                         }
                         self->enableDisplay(
-                            monitor, old.currentRung, old.refreshRate, false,
+                            monitor, {.rung = old.currentRung, .refresh = old.refreshRate},
                             [weak, uuid = monitor.uuid](bool) {
                                 auto again = weak.lock();
                                 if (!again || again->terminating) return;

@@ -23,9 +23,9 @@ bool AppDelegate::keepsAnotherDesktop(const std::string& uuid, std::optional<Dis
     return false;
 }
 
-void AppDelegate::setDisplayEnabled(bool on, const std::string& uuid, bool recovering) {
+void AppDelegate::setDisplayEnabled(const std::string& uuid, PowerRequest request) {
     if (powerChange || !hidpi->pending().empty() || changingRefresh || virtualDisplays.isCreating()) return;
-    if (on) {
+    if (request.on) {
         if (!disconnected.contains(uuid)) return;
     } else {
         const auto known = DisplayPower::knownDisplays(system());
@@ -57,10 +57,11 @@ void AppDelegate::setDisplayEnabled(bool on, const std::string& uuid, bool recov
     hardware.forget(uuid);
     if (auto* hud = services_.levelHUD; hud && hud->key() == uuid) hud->hide();
     updateControls();
-    applyPower(on, uuid, kPowerAttempts, recovering);
+    applyPower(uuid, request, kPowerAttempts);
 }
 
-void AppDelegate::applyPower(bool on, const std::string& uuid, int remaining, bool recovering) {
+void AppDelegate::applyPower(const std::string& uuid, PowerRequest request, int remaining) {
+    const bool on = request.on;
     std::optional<DisplayPower::HardwareID> hardwareID;
     if (auto it = disconnected.find(uuid); it != disconnected.end()) hardwareID = it->second.hardwareID;
     // The rule is checked again each round: another display may have gone dark meanwhile.
@@ -68,7 +69,7 @@ void AppDelegate::applyPower(bool on, const std::string& uuid, int remaining, bo
         DisplayPower::setEnabled(system(), on, uuid, hardwareID);
 
     services_.scheduler.after(
-        kPowerCheckDelay, weakly([on, uuid, remaining, recovering, hardwareID](AppDelegate& self) {
+        kPowerCheckDelay, weakly([on, uuid, remaining, request, hardwareID](AppDelegate& self) {
             if (self.powerChange != uuid) return;
             const auto& system = self.system();
             auto known = system.displayList ? system.displayList->displayList(128)
@@ -79,7 +80,7 @@ void AppDelegate::applyPower(bool on, const std::string& uuid, int remaining, bo
             // turning off is not reported as done on that.
             bool succeeded = on ? online : (known.has_value() && !online);
             if (!succeeded && remaining > 1) {
-                self.applyPower(on, uuid, remaining - 1, recovering);
+                self.applyPower(uuid, request, remaining - 1);
                 return;
             }
             self.powerChange.reset();
@@ -91,7 +92,7 @@ void AppDelegate::applyPower(bool on, const std::string& uuid, int remaining, bo
             self.fail(uuid, "the power change did not complete",
                       on ? L("macOS 未能重新连接这块屏幕。请开合屏幕上盖或重新插拔外屏线缆。")
                          : L("macOS 未能关闭这块屏幕。"));
-            if (recovering)
+            if (request.recovering)
                 self.updateControls();
             else
                 self.reconcile();

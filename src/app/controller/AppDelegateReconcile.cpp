@@ -35,7 +35,7 @@ void AppDelegate::reconcile() {
         if (!disconnected.empty() && physicalDesktops().empty()) {
             for (const auto& [uuid, entry] : disconnected) {
                 if (!DisplayPower::id(system(), uuid, entry.hardwareID)) continue;
-                setDisplayEnabled(true, std::string(uuid), true);
+                setDisplayEnabled(std::string(uuid), {.on = true, .recovering = true});
                 return;
             }
         }
@@ -102,7 +102,7 @@ void AppDelegate::reconcile() {
         bool wanted =
             virtualHiDPIDisplaysThisLaunch.contains(d.uuid) || (prefs && prefs->shouldRestoreVirtualHiDPI());
         if (!wanted || !enableRetries.allows(d.uuid)) continue;
-        enableDisplay(d, prefs ? prefs->rung : std::nullopt, std::nullopt, false, nullptr);
+        enableDisplay(d, {.rung = prefs ? prefs->rung : std::nullopt}, nullptr);
     }
 
     if (!layoutSettled() || changingRefresh || virtualDisplays.isCreating() || powerChange) {

@@ -16,8 +16,8 @@ bool sameRate(double a, double b) {
 }
 } // namespace
 
-void AppDelegate::enableDisplay(const PhysicalDisplay& d, std::optional<Rung> rung,
-                                std::optional<double> refresh, bool saveChoice, EnableCompletion completion) {
+void AppDelegate::enableDisplay(const PhysicalDisplay& d, EnableRequest request,
+                                EnableCompletion completion) {
     auto done = [&completion](bool ok) {
         if (completion) completion(ok);
     };
@@ -39,29 +39,30 @@ void AppDelegate::enableDisplay(const PhysicalDisplay& d, std::optional<Rung> ru
              L("此显示器当前使用 HDR，已保留 macOS 原生显示输出。"));
         return done(false);
     }
-    std::optional<double> rate = refresh;
-    if (!rate && !saveChoice && prefs) rate = prefs->refreshRate;
+    std::optional<double> rate = request.refresh;
+    if (!rate && !request.saveChoice && prefs) rate = prefs->refreshRate;
     auto builtin = builtinRung();
 
-    hidpi->enable(d, rung, origin, builtin, rate,
-                  [weak = weak_from_this(), d, saveChoice, prefs, completion](VirtualHiDPI::Result result) {
+    hidpi->enable(d, request.rung, origin, builtin, rate,
+                  [weak = weak_from_this(), d, request, prefs, completion](VirtualHiDPI::Result result) {
                       auto self = weak.lock();
                       if (!self || self->terminating) return;
-                      self->enableFinished(d, saveChoice, prefs, result);
+                      self->enableFinished(d, request, prefs, result);
                       if (completion) completion(result.has_value());
                       self->updateControls();
                       self->scheduleReconcile();
                   });
 }
 
-void AppDelegate::enableFinished(const PhysicalDisplay& d, bool saveChoice,
+void AppDelegate::enableFinished(const PhysicalDisplay& d, const EnableRequest& request,
                                  const std::optional<DisplayPrefs>& prefs,
                                  const VirtualHiDPI::Result& result) {
     if (!result) {
         auto text = result.error().localizedDescription();
         qCCritical(lcDisplay, "enable failed on %s: %s", d.name.c_str(), text.c_str());
         enableRetries.recordFailure(d.uuid);
-        fail(d.uuid, "", saveChoice ? text : L("未能恢复上次的虚拟 Veluna。%@ 已保留上次设置。", text));
+        fail(d.uuid, "",
+             request.saveChoice ? text : L("未能恢复上次的虚拟 Veluna。%@ 已保留上次设置。", text));
         needsOutputColorCheck.insert(d.id);
         return;
     }
@@ -70,10 +71,10 @@ void AppDelegate::enableFinished(const PhysicalDisplay& d, bool saveChoice,
     virtualHiDPIDisplaysThisLaunch.insert(d.uuid);
     if (auto it = hidpi->sessions().find(d.id); it != hidpi->sessions().end()) {
         needsOutputColorCheck.insert(d.id);
-        if (saveChoice || (prefs && prefs->enabled && (!prefs->rung || !prefs->refreshRate)))
+        if (request.saveChoice || (prefs && prefs->enabled && (!prefs->rung || !prefs->refreshRate)))
             rememberVirtualOutput(it->second);
     }
-    if (!restoreRememberedArrangement(true)) restoreArrangement();
+    if (!restoreRememberedArrangement(ArrangementRetry::oneSecondLater)) restoreArrangement();
     services_.scheduler.after(seconds(1.0), weakly([d](AppDelegate& self) {
                                   auto it = self.hidpi->sessions().find(d.id);
                                   if (it == self.hidpi->sessions().end() ||
@@ -111,7 +112,7 @@ void AppDelegate::toggleDisplay(const PhysicalDisplay& d) {
         return;
     }
     enableRetries.reset(d.uuid);
-    enableDisplay(d, std::nullopt, std::nullopt, true, nullptr);
+    enableDisplay(d, {.saveChoice = true}, nullptr);
 }
 
 void AppDelegate::selectRung(const Rung& rung, const PhysicalDisplay& d, std::optional<double> refresh) {
@@ -119,7 +120,7 @@ void AppDelegate::selectRung(const Rung& rung, const PhysicalDisplay& d, std::op
     auto it = hidpi->sessions().find(d.id);
     if (it == hidpi->sessions().end()) {
         enableRetries.reset(d.uuid);
-        enableDisplay(d, rung, refresh, true, nullptr);
+        enableDisplay(d, {.rung = rung, .refresh = refresh, .saveChoice = true}, nullptr);
         return;
     }
     if (refresh && !sameRate(*refresh, it->second.refreshRate)) {
