@@ -3,6 +3,7 @@
 // asks for every connected display to be checked again.
 
 #include <set>
+#include <utility>
 
 #include "engine/model/PhysicalDisplay.h"
 
