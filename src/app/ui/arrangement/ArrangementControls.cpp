@@ -406,7 +406,7 @@ void ArrangementControls::refresh() {
             nudges_[i]->setIcon(symbolIcon(sideArrow(nudge->direction), QPalette::ButtonText));
             const QString label = QString::fromStdString(nudge->label);
             nudges_[i]->setAccessibleName(label);
-            nudges_[i]->setToolTip(label.toHtmlEscaped());
+            nudges_[i]->setToolTip(plainToolTip(label));
             nudges_[i]->setEnabled(nudge->enabled);
         }
         const bool overlap = view.status == ArrangementView::Status::overlap;
