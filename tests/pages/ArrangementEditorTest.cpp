@@ -127,8 +127,9 @@ TEST_F(ArrangementEditorTest, ApplySendsTheProposedPlacementAndAChangedGeometryD
     editor.propose(side(view(d), DisplaySide::below).target);
     editor.propose(view(d).alignments[2].target);
     auto v = view(d);
-    ASSERT_TRUE(v.applyAction());
-    const auto& place = std::get<DisplayAction::Place>(v.applyAction()->value);
+    const auto action = v.applyAction();
+    ASSERT_TRUE(action);
+    const auto& place = std::get<DisplayAction::Place>(action->value);
     EXPECT_EQ(place.side, DisplaySide::below);
     EXPECT_EQ(place.reference, "R");
     EXPECT_EQ(place.offset, 640);
