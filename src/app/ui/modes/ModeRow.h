@@ -1,0 +1,59 @@
+#pragma once
+// One line of the mode catalogue: the size (choosing it sets the pending selection), its scaling
+// (or the button that opens the size's variants panel), its rate (or a menu of every variant of
+// the size) and the star. Kept across publishes and re-filled in place, so an open rate menu stays
+// open while the snapshot changes under it.
+
+#include <vector>
+
+#include <QWidget>
+
+#include "app/pages/ModeCatalogue.h"
+#include "app/ui/modes/ModeStyle.h"
+
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace veluna {
+
+class ContentButton;
+class FittedLabel;
+class SymbolLabel;
+
+class ModeRow : public QWidget {
+public:
+    static constexpr int kScalingWidth = 90, kRateWidth = 94, kStarWidth = 25, kStatusWidth = 16;
+
+    ModeRow(modes::Actions actions, QWidget* parent = nullptr);
+    void set(const CatalogueRow& row, bool compact);
+    const CatalogueRow& row() const { return row_; }
+
+    ContentButton* main() const { return main_; }
+    ContentButton* expand() const { return expand_; }
+    QToolButton* rates() const { return rates_; }
+    QToolButton* star() const { return star_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void fillRates();
+
+    modes::Actions actions_;
+    CatalogueRow row_;
+    ContentButton* main_;
+    SymbolLabel* status_;
+    FittedLabel* size_;
+    QLabel* badge_;
+    QLabel* scaling_;
+    ContentButton* expand_;
+    FittedLabel* expandText_;
+    SymbolLabel* chevron_;
+    QLabel* rate_;
+    QToolButton* rates_;
+    QMenu* ratesMenu_;
+    QToolButton* star_;
+};
+
+} // namespace veluna
