@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "app/Panels.h"
+#include "app/ui/Interaction.h"
 #include "app/ui/console/ConsoleContent.h"
 #include "app/ui/modes/ContentButton.h"
 #include "app/ui/modes/ModeBrowser.h"
 #include "app/ui/modes/ModeRow.h"
+#include "app/ui/modes/VariantsPanel.h"
 #include "core/MemoryDefaults.h"
 #include "engine/model/AppLanguage.h"
 
@@ -160,6 +162,43 @@ TEST_F(ModeBrowserTest, ManageFavoritesOpensThePageOnTheFavouritesFilter) {
     EXPECT_FALSE(empty->isVisibleTo(browser));
     manage.run();
     EXPECT_EQ(browser->state().filter, ModeFilter::favorites);
+}
+
+TEST_F(ModeBrowserTest, UnderReduceMotionNothingAnimates) {
+    ConsoleContent content(model);
+    content.resize(960, 900);
+    content.show();
+    QApplication::processEvents();
+    auto* browser = content.modeBrowser();
+    ASSERT_TRUE(browser);
+    auto* row = browser->rows().at(0); // 2560 × 1440 at 60 and 144 Hz
+    auto* panel = browser->variantsPanels().at(0);
+    ASSERT_TRUE(row->expand()->isVisibleTo(row));
+
+    // With motion the chevron turns and the panel fades in; the star bounces once.
+    click(row->expand());
+    EXPECT_TRUE(panel->fading());
+    EXPECT_LT(row->chevronAngle(), 180);
+    studio.favorites = {row->row().choice.id};
+    publish(0.5);
+    EXPECT_TRUE(row->starBouncing());
+    click(row->expand());
+
+    setReduceMotion(true);
+    click(browser->rows().at(1)->expand());
+    row = browser->rows().at(1);
+    panel = browser->variantsPanels().at(1);
+    EXPECT_FALSE(panel->fading());
+    EXPECT_TRUE(panel->isVisibleTo(browser));
+    EXPECT_EQ(row->chevronAngle(), 180);
+    studio.favorites.insert(row->row().choice.id);
+    publish(0.5);
+    EXPECT_TRUE(row->row().flags.favourite);
+    EXPECT_FALSE(row->starBouncing());
+    click(row->expand());
+    EXPECT_FALSE(panel->isVisibleTo(browser));
+    EXPECT_EQ(row->chevronAngle(), 0);
+    setReduceMotion(false);
 }
 
 } // namespace

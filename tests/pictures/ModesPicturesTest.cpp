@@ -53,6 +53,7 @@ TEST_P(ModesPictures, TheCatalogueRendersWithoutWarnings) {
             break;
         }
     ASSERT_TRUE(browser->state().expandedSize);
+    QTest::qWait(300); // the panel's fade
     savePicture(browser, name("expanded"));
     browser->searchField()->setFocus();
     QTest::keyClicks(browser->searchField(), "999 x 111");

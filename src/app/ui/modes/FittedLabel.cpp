@@ -58,7 +58,10 @@ QSize FittedLabel::sizeHint() const {
 }
 
 QSize FittedLabel::minimumSizeHint() const {
-    return {0, sizeHint().height()};
+    // The text at its smallest size: what a layout may squeeze it to before it elides.
+    QFont f = font();
+    f.setPixelSize(int(std::ceil(pixels_ * minimum_)));
+    return {int(std::ceil(QFontMetricsF(f).horizontalAdvance(text_))), sizeHint().height()};
 }
 
 void FittedLabel::paintEvent(QPaintEvent*) {

@@ -227,7 +227,7 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
         row->setSpacing(kToolbarSpacing);
         title_ = new FittedLabel(16, QFont::DemiBold, 0.78, bar);
         title_->setObjectName("modeTitle");
-        row->addWidget(title_, 1);
+        row->addWidget(title_, 0);
         badge_ = countBadge(bar);
         row->addWidget(badge_, 0, Qt::AlignVCenter);
         row->addStretch(1);
@@ -525,7 +525,7 @@ void ModeBrowser::showFavourites() {
     const auto& choices = catalogue_.favouriteChoices;
     favourites_->setVisible(!choices.empty());
     while (favouriteList_.size() > choices.size()) {
-        delete favouriteList_.back();
+        modes::retire(favouriteList_.back());
         favouriteList_.pop_back();
     }
     while (favouriteList_.size() < choices.size()) {
@@ -557,8 +557,8 @@ void ModeBrowser::showList() {
     if (auto* star = list_->findChild<QWidget*>("favouritesHeading"))
         star->setAccessibleName(QString::fromStdString(L("收藏")));
     while (rows_.size() > cat.rows.size()) {
-        delete rows_.back();
-        delete panels_.back();
+        modes::retire(rows_.back());
+        modes::retire(panels_.back());
         rows_.pop_back();
         panels_.pop_back();
     }
@@ -576,7 +576,7 @@ void ModeBrowser::showList() {
     for (std::size_t i = 0; i < cat.rows.size(); ++i) {
         const auto& row = cat.rows[i];
         rows_[i]->set(row, state_.compactRows);
-        panels_[i]->setVisible(row.variantsPanel);
+        panels_[i]->setShown(row.variantsPanel);
         if (row.variantsPanel && shown)
             panels_[i]->set(variantLines(cat.groups[row.group], *shown, state_.selected));
     }
@@ -590,9 +590,8 @@ void ModeBrowser::showList() {
 void ModeBrowser::fitFilter() {
     // The segments when they fit beside the title, the count, the search and the switch; the
     // pop-up menu otherwise.
-    const int title = title_->fontMetrics().horizontalAdvance(title_->text()) * 78 / 100;
-    const int needed = title + badge_->sizeHint().width() + segments_->sizeHint().width() + kSearchMin +
-                       density_->width() + 4 * kToolbarSpacing;
+    const int needed = title_->minimumSizeHint().width() + badge_->sizeHint().width() +
+                       segments_->sizeHint().width() + kSearchMin + density_->width() + 5 * kToolbarSpacing;
     const bool fits = width() >= needed;
     segments_->setVisible(fits);
     filterMenu_->setVisible(!fits);

@@ -60,6 +60,8 @@ public:
     const ModeCatalogue& catalogue() const { return catalogue_; }
     QLineEdit* searchField() const { return search_; }
     const std::vector<ModeRow*>& rows() const { return rows_; }
+    // The variants panel under each row (hidden unless its size is expanded).
+    const std::vector<VariantsPanel*>& variantsPanels() const { return panels_; }
 
 protected:
     void resizeEvent(QResizeEvent*) override;

@@ -1,11 +1,14 @@
 #include "app/ui/modes/ModeRow.h"
 
+#include <cmath>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include "app/pages/MetricText.h"
 #include "app/ui/Interaction.h"
@@ -22,6 +25,53 @@ namespace {
 constexpr double kCorner = 8, kPendingFill = 0.13, kCurrentFill = 0.07, kBadgeFill = 0.09;
 const QColor kOrange{255, 149, 0};
 constexpr int kChevron = 11, kChevronGap = 5;
+
+constexpr int kExpandMilliseconds = 180, kBounceMilliseconds = 320, kStarIcon = 15;
+
+// The expand button's chevron, turned over (animated) while the row is expanded.
+class Chevron : public QWidget {
+public:
+    explicit Chevron(QWidget* parent) : QWidget(parent), turn_(new QVariantAnimation(this)) {
+        setFixedSize(kChevron, kChevron);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        turn_->setDuration(kExpandMilliseconds);
+        turn_->setEasingCurve(QEasingCurve::InOutQuad);
+        QObject::connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            angle_ = v.toDouble();
+            update();
+        });
+    }
+    void setTurned(bool turned) {
+        const double target = turned ? 180 : 0;
+        if (turn_->state() == QAbstractAnimation::Running ? turn_->endValue().toDouble() == target
+                                                          : angle_ == target)
+            return;
+        turn_->stop();
+        if (reduceMotion() || !isVisible()) {
+            angle_ = target;
+            update();
+            return;
+        }
+        turn_->setStartValue(angle_);
+        turn_->setEndValue(target);
+        turn_->start();
+    }
+    double angle() const { return angle_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(width() / 2.0, height() / 2.0);
+        p.rotate(angle_);
+        p.translate(-width() / 2.0, -height() / 2.0);
+        paintSymbol(p, "chevron.down", QRectF(rect()), palette().color(foregroundRole()));
+    }
+
+private:
+    QVariantAnimation* turn_;
+    double angle_ = 0;
+};
 
 // The "In use" and "Pending" capsule.
 modes::CapsuleLabel* badge(QWidget* parent) {
@@ -76,10 +126,10 @@ ModeRow::ModeRow(modes::Actions actions, QWidget* parent) : QWidget(parent), act
     expandRow->setContentsMargins(0, 0, 0, 0);
     expandRow->setSpacing(kChevronGap);
     expandText_ = new FittedLabel(modes::kCallout, QFont::Normal, 0.72, expand_);
-    expandRow->addWidget(expandText_, 1);
-    chevron_ = new SymbolLabel("chevron.down", QPalette::PlaceholderText, kChevron, expand_);
-    chevron_->setFixedSize(kChevron, kChevron);
+    expandRow->addWidget(expandText_, 0);
+    chevron_ = new Chevron(expand_);
     expandRow->addWidget(chevron_, 0);
+    expandRow->addStretch(1);
     expand_->passClicks();
     QObject::connect(expand_, &QAbstractButton::clicked, this,
                      [this] { actions_.toggleExpanded(row_.choice.size); });
@@ -109,13 +159,26 @@ ModeRow::ModeRow(modes::Actions actions, QWidget* parent) : QWidget(parent), act
     star_->setObjectName("modeStar");
     star_->setAutoRaise(true);
     star_->setFixedSize(kStarWidth, 24);
-    star_->setIconSize(QSize(15, 15));
+    star_->setIconSize(QSize(kStarIcon, kStarIcon));
     PressFeedback::install(star_, 0.8);
+    // The star bounces once when its row becomes or stops being a favourite (never under Reduce
+    // Motion): its icon grows a little and springs back.
+    bounce_ = new QVariantAnimation(star_);
+    bounce_->setDuration(kBounceMilliseconds);
+    bounce_->setKeyValueAt(0, 1.0);
+    bounce_->setKeyValueAt(0.4, 1.3);
+    bounce_->setKeyValueAt(1, 1.0);
+    bounce_->setEasingCurve(QEasingCurve::OutQuad);
+    QObject::connect(bounce_, &QVariantAnimation::valueChanged, star_, [this](const QVariant& v) {
+        const int side = int(std::lround(kStarIcon * v.toDouble()));
+        star_->setIconSize(QSize(side, side));
+    });
     QObject::connect(star_, &QAbstractButton::clicked, this, [this] { actions_.star(row_.choice); });
     line->addWidget(star_);
 }
 
 void ModeRow::set(const CatalogueRow& row, bool compact) {
+    const bool sameRow = row_.choice.id == row.choice.id;
     row_ = row;
     const auto& c = row.choice;
     const auto& f = row.flags;
@@ -136,7 +199,7 @@ void ModeRow::set(const CatalogueRow& row, bool compact) {
     if (several) {
         expandText_->setText(scaling);
         modes::tint(expandText_, f.expanded, QPalette::PlaceholderText);
-        chevron_->setSymbol(f.expanded ? "chevron.up" : "chevron.down"); // the chevron turned over
+        static_cast<Chevron*>(chevron_)->setTurned(f.expanded);
         modes::tint(chevron_, f.expanded, QPalette::PlaceholderText);
         expand_->setToolTip(plainToolTip(L("展开同尺寸的全部模式")));
     } else {
@@ -154,11 +217,22 @@ void ModeRow::set(const CatalogueRow& row, bool compact) {
         rate_->setText(rate);
     }
 
-    star_->setIcon(f.favourite ? symbolIcon("star.fill", kOrange, 15)
-                               : symbolIcon("star", QPalette::PlaceholderText, 15));
+    const bool bouncing = f.favourite && !reduceMotion();
+    if (sameRow && bouncing != bouncing_ && isVisible()) bounce_->start();
+    bouncing_ = bouncing;
+    star_->setIcon(f.favourite ? symbolIcon("star.fill", kOrange, 2 * kStarIcon)
+                               : symbolIcon("star", QPalette::PlaceholderText, 2 * kStarIcon));
     star_->setAccessibleName(QString::fromStdString(starLabel(c, f.favourite)));
     star_->setToolTip(plainToolTip(L(f.favourite ? "取消收藏" : "收藏模式")));
     update();
+}
+
+double ModeRow::chevronAngle() const {
+    return static_cast<Chevron*>(chevron_)->angle();
+}
+
+bool ModeRow::starBouncing() const {
+    return bounce_->state() == QAbstractAnimation::Running;
 }
 
 void ModeRow::fillRates() {

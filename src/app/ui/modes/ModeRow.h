@@ -14,6 +14,7 @@
 class QLabel;
 class QMenu;
 class QToolButton;
+class QVariantAnimation;
 
 namespace veluna {
 
@@ -33,6 +34,9 @@ public:
     ContentButton* expand() const { return expand_; }
     QToolButton* rates() const { return rates_; }
     QToolButton* star() const { return star_; }
+    // What runs of the row's motion: the chevron's turn (0 or 180 at rest) and the star's bounce.
+    double chevronAngle() const;
+    bool starBouncing() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -49,11 +53,13 @@ private:
     QLabel* scaling_;
     ContentButton* expand_;
     FittedLabel* expandText_;
-    SymbolLabel* chevron_;
+    QWidget* chevron_; // turned over while expanded
     QLabel* rate_;
     QToolButton* rates_;
     QMenu* ratesMenu_;
     QToolButton* star_;
+    QVariantAnimation* bounce_;
+    bool bouncing_ = false; // the value the star's bounce is keyed on
 };
 
 } // namespace veluna

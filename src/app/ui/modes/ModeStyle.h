@@ -62,6 +62,14 @@ private:
     std::function<QColor(const QPalette&)> fill_;
 };
 
+// Takes a widget out of a list that shrank. It goes at the next turn of the event loop, since the
+// click that shrank the list may have come from inside it.
+inline void retire(QWidget* widget) {
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 // Draws `widget`'s text in the accent (the same in light and dark), else in the palette's `role`,
 // inherited, so it follows a change of appearance.
 inline void tint(QWidget* widget, bool accent, QPalette::ColorRole role = QPalette::WindowText) {

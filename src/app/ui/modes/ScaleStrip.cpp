@@ -79,7 +79,7 @@ ScaleStrip::ScaleStrip(modes::Actions actions, QWidget* parent)
 
 void ScaleStrip::set(const std::vector<ModeChoice>& choices, const Rung& active, DisplayArt art) {
     while (cells_.size() > choices.size()) {
-        delete cells_.back();
+        modes::retire(cells_.back());
         cells_.pop_back();
     }
     while (cells_.size() < choices.size()) {

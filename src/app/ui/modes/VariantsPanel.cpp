@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "app/ui/Interaction.h"
 #include "app/ui/SharedViews.h"
@@ -18,6 +19,7 @@ namespace veluna {
 
 namespace {
 constexpr int kPadding = 12, kLineSpacing = 9, kTitleWidth = 82, kCellMin = 88, kGap = 6, kCellHeight = 26;
+constexpr int kFadeMilliseconds = 180;
 constexpr double kCorner = 11, kFill = 0.03, kCellFill = 0.065, kCellCorner = 7;
 
 class RateCell : public ContentButton {
@@ -75,6 +77,28 @@ private:
 };
 } // namespace
 
+// The fade: the page's own background laid over the panel, from opaque to clear as the panel
+// enters and back as it leaves. (An opacity effect over the cells, which carry press effects of
+// their own, cannot be painted: Qt draws no effect inside another.)
+class VariantsPanel::Cover : public QWidget {
+public:
+    explicit Cover(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    double level() const { return level_; }
+    void setLevel(double level) {
+        level_ = level;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), modes::faded(palette().color(QPalette::Window), level_));
+    }
+
+private:
+    double level_ = 0;
+};
+
 // Cells at least 88 wide, as many columns as fit, 6 apart.
 class VariantsPanel::Grid : public QWidget {
 public:
@@ -84,7 +108,7 @@ public:
 
     void set(const std::vector<VariantCell>& cells) {
         while (cells_.size() > cells.size()) {
-            delete cells_.back();
+            modes::retire(cells_.back());
             cells_.pop_back();
         }
         while (cells_.size() < cells.size()) {
@@ -138,11 +162,53 @@ VariantsPanel::VariantsPanel(modes::Actions actions, QWidget* parent)
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     column_->setSpacing(kLineSpacing);
+    hide();
+    cover_ = new Cover(this);
+    cover_->hide();
+    fade_ = new QVariantAnimation(this);
+    fade_->setDuration(kFadeMilliseconds);
+    fade_->setEasingCurve(QEasingCurve::InOutQuad);
+    QObject::connect(fade_, &QVariantAnimation::valueChanged, this,
+                     [this](const QVariant& v) { cover_->setLevel(1 - v.toDouble()); });
+    QObject::connect(fade_, &QVariantAnimation::finished, this, [this] {
+        cover_->hide();
+        if (!shown_) hide();
+    });
+}
+
+void VariantsPanel::resizeEvent(QResizeEvent*) {
+    cover_->setGeometry(rect());
+}
+
+bool VariantsPanel::fading() const {
+    return fade_->state() == QAbstractAnimation::Running;
+}
+
+void VariantsPanel::setShown(bool shown) {
+    if (shown == shown_) return;
+    shown_ = shown;
+    const double from = fade_->state() == QAbstractAnimation::Running ? 1 - cover_->level()
+                        : shown                                       ? 0.0
+                                                                      : 1.0;
+    fade_->stop();
+    if (reduceMotion() || !parentWidget() || !parentWidget()->isVisible()) {
+        cover_->hide();
+        setVisible(shown);
+        return;
+    }
+    cover_->setLevel(1 - from);
+    cover_->setGeometry(rect());
+    cover_->show();
+    cover_->raise();
+    show();
+    fade_->setStartValue(from);
+    fade_->setEndValue(shown ? 1.0 : 0.0);
+    fade_->start();
 }
 
 void VariantsPanel::set(const std::vector<VariantLine>& lines) {
     while (lines_.size() > lines.size()) {
-        delete lines_.back();
+        modes::retire(lines_.back());
         lines_.pop_back();
         titles_.pop_back();
         grids_.pop_back();

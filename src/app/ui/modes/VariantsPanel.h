@@ -12,6 +12,7 @@
 #include "app/ui/modes/ModeStyle.h"
 
 class QLabel;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace veluna {
@@ -20,17 +21,26 @@ class VariantsPanel : public QWidget {
 public:
     VariantsPanel(modes::Actions actions, QWidget* parent = nullptr);
     void set(const std::vector<VariantLine>& lines);
+    // Shows or hides the panel with a fade (at once under Reduce Motion).
+    void setShown(bool shown);
+    bool shown() const { return shown_; }
+    bool fading() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
+    class Cover;
     class Grid;
     modes::Actions actions_;
     QVBoxLayout* column_;
     std::vector<QWidget*> lines_;
     std::vector<QLabel*> titles_;
     std::vector<Grid*> grids_;
+    bool shown_ = false;
+    Cover* cover_;
+    QVariantAnimation* fade_;
 };
 
 } // namespace veluna
