@@ -14,6 +14,7 @@
 #include "app/ui/modes/ContentButton.h"
 #include "app/ui/modes/ModeBrowser.h"
 #include "app/ui/modes/ModeRow.h"
+#include "app/ui/modes/ScaleStrip.h"
 #include "app/ui/modes/VariantsPanel.h"
 #include "core/MemoryDefaults.h"
 #include "engine/model/AppLanguage.h"
@@ -175,7 +176,16 @@ TEST_F(ModeBrowserTest, UnderReduceMotionNothingAnimates) {
     auto* panel = browser->variantsPanels().at(0);
     ASSERT_TRUE(row->expand()->isVisibleTo(row));
 
-    // With motion the chevron turns and the panel fades in; the star bounces once.
+    // With motion the chevron turns and the panel fades in, the star bounces once, the density
+    // eases and the strip's frame moves to the chosen size.
+    auto* density = browser->findChild<QToolButton*>("densitySwitch");
+    click(density);
+    EXPECT_TRUE(browser->densityChanging());
+    click(density);
+    auto* strip = browser->strip();
+    ASSERT_TRUE(strip->isVisibleTo(browser));
+    click(strip->cell(0));
+    EXPECT_TRUE(strip->frameMoving());
     click(row->expand());
     EXPECT_TRUE(panel->fading());
     EXPECT_LT(row->chevronAngle(), 180);
@@ -185,6 +195,11 @@ TEST_F(ModeBrowserTest, UnderReduceMotionNothingAnimates) {
     click(row->expand());
 
     setReduceMotion(true);
+    click(density);
+    EXPECT_FALSE(browser->densityChanging());
+    click(density);
+    click(strip->cell(1));
+    EXPECT_FALSE(strip->frameMoving());
     click(browser->rows().at(1)->expand());
     row = browser->rows().at(1);
     panel = browser->variantsPanels().at(1);

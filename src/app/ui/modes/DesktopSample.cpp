@@ -16,7 +16,6 @@ constexpr int kDockIcons = 8;
 constexpr double kIcon = 3, kIconGap = 2, kDockPadding = 1.5, kDockBelow = 2;
 constexpr double kWindowWidth = 47, kWindowHeight = 29, kTitleBar = 6, kSidebar = 9, kWindowCorner = 3;
 constexpr double kLift = 2;
-constexpr double kFrameWidth = 2, kFrameCorner = 10;
 
 QPainterPath rounded(const QRectF& r, double radius) {
     QPainterPath path;
@@ -123,15 +122,6 @@ void DesktopSample::paintEvent(QPaintEvent*) {
     p.setFont(f);
     p.drawText(text, Qt::AlignCenter, QStringLiteral("Aa"));
     p.restore();
-
-    // The active cell's frame, stroked inside the sample's border.
-    if (marked_) {
-        p.setClipping(false);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(kAccent, kFrameWidth));
-        const QRectF inner = QRectF(QPointF(0, 0), size).adjusted(1, 1, -1, -1);
-        p.drawRoundedRect(inner, kFrameCorner - 1, kFrameCorner - 1);
-    }
 }
 
 } // namespace veluna

@@ -1,5 +1,7 @@
 #include "app/ui/modes/ModeBrowser.h"
 
+#include <cmath>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
@@ -14,6 +16,7 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "app/pages/MetricText.h"
 #include "app/ui/Interaction.h"
@@ -32,6 +35,7 @@ namespace veluna {
 
 namespace {
 constexpr int kBodySpacing = 13, kSpacing = 12, kCompactSpacing = 9, kToolbarSpacing = 7;
+constexpr int kDensityMilliseconds = 200;
 constexpr int kSearchMin = 104, kSearchMax = 156, kFilterMenuMax = 115;
 constexpr double kBadgeFill = 0.055, kSearchFill = 0.05, kSearchCorner = 8;
 
@@ -99,6 +103,14 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
     : QWidget(parent), model_(model), uuid_(panel.display.uuid), selection_(std::move(selected)) {
     setObjectName("modeBrowser");
     state_.compactRows = storedCompactRows(model_.defaults());
+    compactness_ = state_.compactRows ? 1 : 0;
+    densityMotion_ = new QVariantAnimation(this);
+    densityMotion_->setDuration(kDensityMilliseconds);
+    densityMotion_->setEasingCurve(QEasingCurve::InOutQuad);
+    QObject::connect(densityMotion_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        compactness_ = v.toDouble();
+        applyDensity();
+    });
     modes::Actions actions{
         .choose = [this](const FavoriteMode& id) { change([&] { state_.selected = id; }); },
         .toggleExpanded = [this](const Rung& size) { change([&] { state_.toggleExpanded(size); }); },
@@ -307,6 +319,13 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
         QObject::connect(density_, &QToolButton::clicked, this, [this] {
             state_.compactRows = !state_.compactRows;
             storeCompactRows(model_.defaults(), state_.compactRows);
+            const double target = state_.compactRows ? 1 : 0;
+            densityMotion_->stop();
+            if (!reduceMotion() && isVisible()) {
+                densityMotion_->setStartValue(compactness_);
+                densityMotion_->setEndValue(target);
+                densityMotion_->start();
+            }
             refresh();
         });
         row->addWidget(density_);
@@ -467,7 +486,8 @@ void ModeBrowser::show(const DisplayWindow::Panel& panel) {
     mirrored_->setVisible(cat.mirrored);
     catalogueBox_->setVisible(!cat.mirrored);
     if (cat.mirrored) return;
-    stack_->setSpacing(state_.compactRows ? kCompactSpacing : kSpacing);
+    if (densityMotion_->state() != QAbstractAnimation::Running) compactness_ = state_.compactRows ? 1 : 0;
+    stack_->setSpacing(int(std::lround(kSpacing - (kSpacing - kCompactSpacing) * compactness_)));
 
     heading_->setVisible(cat.headingTitle.has_value());
     if (cat.headingTitle) headingTitle_->setText(QString::fromStdString(*cat.headingTitle));
@@ -575,7 +595,7 @@ void ModeBrowser::showList() {
         if (p.display.uuid == uuid_) shown = p;
     for (std::size_t i = 0; i < cat.rows.size(); ++i) {
         const auto& row = cat.rows[i];
-        rows_[i]->set(row, state_.compactRows);
+        rows_[i]->set(row, compactness_);
         panels_[i]->setShown(row.variantsPanel);
         if (row.variantsPanel && shown)
             panels_[i]->set(variantLines(cat.groups[row.group], *shown, state_.selected));
@@ -585,6 +605,16 @@ void ModeBrowser::showList() {
         moreText_->setText(QString::fromStdString(L("显示其余 %@ 个尺寸", std::to_string(cat.moreCount))));
     collapse_->setVisible(cat.collapseButton);
     collapse_->setText(menuText(L("收起列表")));
+}
+
+bool ModeBrowser::densityChanging() const {
+    return densityMotion_->state() == QAbstractAnimation::Running;
+}
+
+void ModeBrowser::applyDensity() {
+    stack_->setSpacing(int(std::lround(kSpacing - (kSpacing - kCompactSpacing) * compactness_)));
+    for (auto* row : rows_)
+        row->setCompactness(compactness_);
 }
 
 void ModeBrowser::fitFilter() {

@@ -27,6 +27,7 @@ class QPushButton;
 class QShortcut;
 class QToolButton;
 class QVBoxLayout;
+class QVariantAnimation;
 class QHBoxLayout;
 
 namespace veluna {
@@ -62,6 +63,8 @@ public:
     const std::vector<ModeRow*>& rows() const { return rows_; }
     // The variants panel under each row (hidden unless its size is expanded).
     const std::vector<VariantsPanel*>& variantsPanels() const { return panels_; }
+    ScaleStrip* strip() const { return strip_; }
+    bool densityChanging() const;
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -72,6 +75,7 @@ private:
     void showFavourites();
     void showList();
     void fitFilter();
+    void applyDensity();
     // Runs a change of the page's own state, then hands a dropped choice to the dashboard.
     void change(const std::function<void()>& edit);
 
@@ -83,6 +87,8 @@ private:
     ModeCatalogue catalogue_;
     std::optional<CurrentModeMark> mark_;
     bool refreshing_ = false, again_ = false;
+    double compactness_ = 0; // 1 for compact rows; between while the density changes
+    QVariantAnimation* densityMotion_;
 
     QWidget* mirrored_;
     QLabel* mirroredText_;

@@ -24,7 +24,7 @@ namespace veluna {
 namespace {
 constexpr double kCorner = 8, kPendingFill = 0.13, kCurrentFill = 0.07, kBadgeFill = 0.09;
 const QColor kOrange{255, 149, 0};
-constexpr int kChevron = 11, kChevronGap = 5;
+constexpr int kChevron = 11, kChevronGap = 5, kPadding = 7, kCompactPadding = 4;
 
 constexpr int kExpandMilliseconds = 180, kBounceMilliseconds = 320, kStarIcon = 15;
 
@@ -177,13 +177,18 @@ ModeRow::ModeRow(modes::Actions actions, QWidget* parent) : QWidget(parent), act
     line->addWidget(star_);
 }
 
-void ModeRow::set(const CatalogueRow& row, bool compact) {
+void ModeRow::setCompactness(double compactness) {
+    const int padding = int(std::lround(kPadding - (kPadding - kCompactPadding) * compactness));
+    main_->layout()->setContentsMargins(0, padding, 0, padding);
+}
+
+void ModeRow::set(const CatalogueRow& row, double compactness) {
     const bool sameRow = row_.choice.id == row.choice.id;
     row_ = row;
     const auto& c = row.choice;
     const auto& f = row.flags;
     const bool marked = f.pending || f.current;
-    main_->layout()->setContentsMargins(0, compact ? 4 : 7, 0, compact ? 4 : 7);
+    setCompactness(compactness);
     status_->setSymbol(f.pending ? "arrow.right.circle.fill" : marked ? "checkmark.circle.fill" : "");
     size_->setText(isolatedLTR(c.size.label()));
     size_->setWeight(marked ? QFont::DemiBold : QFont::Normal);

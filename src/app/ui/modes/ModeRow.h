@@ -27,7 +27,10 @@ public:
     static constexpr int kScalingWidth = 90, kRateWidth = 94, kStarWidth = 25, kStatusWidth = 16;
 
     ModeRow(modes::Actions actions, QWidget* parent = nullptr);
-    void set(const CatalogueRow& row, bool compact);
+    // `compactness` runs from 0 (standard rows) to 1 (compact rows), between them while the
+    // density changes.
+    void set(const CatalogueRow& row, double compactness);
+    void setCompactness(double compactness);
     const CatalogueRow& row() const { return row_; }
 
     ContentButton* main() const { return main_; }

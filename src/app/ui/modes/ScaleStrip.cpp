@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 #include "app/pages/ModeCatalogue.h"
@@ -14,6 +16,11 @@
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
+
+namespace {
+constexpr int kMoveMilliseconds = 200;
+constexpr double kFrameWidth = 2, kFrameCorner = 10;
+} // namespace
 
 class ScaleStrip::Cell : public ContentButton {
 public:
@@ -54,6 +61,22 @@ private:
     FittedLabel* label_;
 };
 
+// The active cell's frame, stroked inside the miniature's border; it moves from cell to cell.
+class ScaleStrip::Frame : public QWidget {
+public:
+    explicit Frame(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kAccent, kFrameWidth));
+        const double inset = kFrameWidth / 2;
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kFrameCorner - inset,
+                          kFrameCorner - inset);
+    }
+};
+
 ScaleStrip::ScaleStrip(modes::Actions actions, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)) {
     setObjectName("scaleStrip");
@@ -75,6 +98,50 @@ ScaleStrip::ScaleStrip(modes::Actions actions, QWidget* parent)
     captions->addStretch(1);
     captions->addWidget(more_);
     column->addLayout(captions);
+    frame_ = new Frame(this);
+    frame_->hide();
+    move_ = new QPropertyAnimation(frame_, "geometry", this);
+    move_->setDuration(kMoveMilliseconds);
+    move_->setEasingCurve(QEasingCurve::InOutQuad);
+}
+
+void ScaleStrip::placeFrame(bool animated) {
+    frame_->setVisible(active_.has_value());
+    if (!active_) return;
+    if (auto* top = layout()) top->activate();
+    const auto* sample = cells_[*active_]->sample();
+    const auto inner = sample->rect().adjusted(DesktopSample::kPadding, DesktopSample::kPadding,
+                                               -DesktopSample::kPadding, -DesktopSample::kPadding);
+    const QRect target(sample->mapTo(this, inner.topLeft()), inner.size());
+    frame_->raise();
+    if (!animated || reduceMotion() || !isVisible() || frame_->geometry().isEmpty()) {
+        move_->stop();
+        frame_->setGeometry(target);
+        return;
+    }
+    if (move_->state() == QAbstractAnimation::Running && move_->endValue().toRect() == target) return;
+    move_->stop();
+    move_->setStartValue(frame_->geometry());
+    move_->setEndValue(target);
+    move_->start();
+}
+
+QAbstractButton* ScaleStrip::cell(int index) const {
+    return cells_.at(std::size_t(index));
+}
+
+bool ScaleStrip::frameMoving() const {
+    return move_->state() == QAbstractAnimation::Running;
+}
+
+void ScaleStrip::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeFrame(false);
+}
+
+void ScaleStrip::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placeFrame(false);
 }
 
 void ScaleStrip::set(const std::vector<ModeChoice>& choices, const Rung& active, DisplayArt art) {
@@ -90,8 +157,14 @@ void ScaleStrip::set(const std::vector<ModeChoice>& choices, const Rung& active,
         cells_.push_back(cell);
     }
     const auto baseline = stripBaseline(choices);
-    for (std::size_t i = 0; i < choices.size(); ++i)
+    std::optional<std::size_t> now;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
         cells_[i]->set(choices[i], baseline, choices[i].size == active, art);
+        if (choices[i].size == active) now = i;
+    }
+    const bool moved = active_ && now && *active_ != *now;
+    active_ = now;
+    placeFrame(moved);
     larger_->setText(QString::fromStdString(L("文字更大")));
     more_->setText(QString::fromStdString(L("空间更多")));
 }
