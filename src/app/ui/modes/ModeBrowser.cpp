@@ -564,7 +564,8 @@ void ModeBrowser::showFavourites() {
         favouriteList_.push_back(button);
     }
     for (std::size_t i = 0; i < choices.size(); ++i) {
-        favouriteList_[i]->setText(menuText(isolateMetrics(modeSearchText(choices[i]))));
+        favouriteList_[i]->setText(menuText(inReadingOrder(
+            modeSearchText(choices[i]), favouriteList_[i]->layoutDirection() == Qt::RightToLeft)));
         favouriteList_[i]->setToolTip(plainToolTip(choices[i].variantLabel()));
     }
 }
