@@ -165,6 +165,23 @@ TEST_F(ModeBrowserTest, ManageFavoritesOpensThePageOnTheFavouritesFilter) {
     EXPECT_EQ(browser->state().filter, ModeFilter::favorites);
 }
 
+TEST_F(ModeBrowserTest, AMirroredDisplayShowsOnlyTheNoteThatLeadsToTheSettings) {
+    studio.mirrored = true;
+    publish(0.5);
+    ConsoleContent content(model);
+    content.resize(960, 900);
+    content.show();
+    QApplication::processEvents();
+    auto* browser = content.modeBrowser();
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->findChild<QWidget*>("mirroredNote")->isVisibleTo(browser));
+    EXPECT_FALSE(browser->findChild<QWidget*>("modeToolbar")->isVisibleTo(browser));
+    EXPECT_FALSE(browser->findChild<QWidget*>("modeList")->isVisibleTo(browser));
+    click(browser->findChild<QWidget*>("openDisplaySettings"));
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<DisplayAction::DisplaySettings>(actions[0].second.value));
+}
+
 TEST_F(ModeBrowserTest, UnderReduceMotionNothingAnimates) {
     ConsoleContent content(model);
     content.resize(960, 900);

@@ -174,7 +174,6 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
         row->setSpacing(8);
         headingTitle_ = plainLabel({}, heading_);
         headingTitle_->setFont(modes::font(16, QFont::DemiBold));
-        headingTitle_->setAccessibleDescription("heading");
         row->addWidget(headingTitle_);
         row->addStretch(1);
         rateCaption_ = plainLabel({}, heading_);
