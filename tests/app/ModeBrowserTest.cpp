@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -100,6 +101,29 @@ TEST_F(ModeBrowserTest, TypingKeepsFocusTextAndCaretWhilePublishesArrive) {
     click(browser->findChild<QToolButton*>("clearSearch"));
     EXPECT_EQ(search->text(), "");
     EXPECT_EQ(browser->catalogue().groups.size(), 4u);
+}
+
+TEST_F(ModeBrowserTest, AnOpenRateMenuStaysOpenAcrossPublishesAndItsEntryOnlyChooses) {
+    ConsoleContent content(model);
+    content.resize(960, 900);
+    content.show();
+    QApplication::processEvents();
+    auto* row = content.modeBrowser()->rows().at(0);
+    ASSERT_TRUE(row->rates()->isVisibleTo(row));
+    QMenu* menu = row->rates()->menu();
+    menu->popup(row->rates()->mapToGlobal(QPoint(0, row->rates()->height())));
+    ASSERT_TRUE(menu->isVisible());
+    const auto entries = menu->actions();
+    ASSERT_EQ(entries.size(), 2); // 60 and 144 Hz
+    for (int i = 0; i < 4; ++i)
+        publish(0.2 * i);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->actions(), entries);
+    entries[0]->trigger(); // the faster rate leads
+    EXPECT_TRUE(actions.empty());
+    ASSERT_TRUE(content.selected());
+    EXPECT_EQ(*content.selected(), ModeChoice::native(studio.nativeModes[1]).id);
+    menu->close();
 }
 
 TEST_F(ModeBrowserTest, ChoosingOnlySetsThePendingChoiceAndTheStarSendsOneFavourite) {
