@@ -114,15 +114,7 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
     modes::Actions actions{
         .choose = [this](const FavoriteMode& id) { change([&] { state_.selected = id; }); },
         .toggleExpanded = [this](const Rung& size) { change([&] { state_.toggleExpanded(size); }); },
-        .star =
-            [this](const ModeChoice& choice) {
-                for (const auto& p : model_.panels())
-                    if (p.display.uuid == uuid_) {
-                        auto display = p.display; // the outlet may republish the panels
-                        model_.send(display, DisplayAction{DisplayAction::Favorite{choice.id}});
-                        return;
-                    }
-            },
+        .star = [this](const ModeChoice& choice) { send(DisplayAction{DisplayAction::Favorite{choice.id}}); },
     };
 
     auto* body = new QVBoxLayout(this);
@@ -148,14 +140,8 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
         settings_ = new QPushButton(mirrored_);
         settings_->setObjectName("openDisplaySettings");
         PressFeedback::install(settings_, 0.975);
-        QObject::connect(settings_, &QPushButton::clicked, this, [this] {
-            for (const auto& p : model_.panels())
-                if (p.display.uuid == uuid_) {
-                    auto display = p.display;
-                    model_.send(display, DisplayAction{DisplayAction::DisplaySettings{}});
-                    return;
-                }
-        });
+        QObject::connect(settings_, &QPushButton::clicked, this,
+                         [this] { send(DisplayAction{DisplayAction::DisplaySettings{}}); });
         column->addWidget(settings_, 0, Qt::AlignLeading);
     }
     body->addWidget(mirrored_);
@@ -197,10 +183,10 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         auto* star = new SymbolLabel("star.fill", QPalette::WindowText, 14, favourites_);
+        star->setObjectName("favouritesStar");
         QPalette orange;
-        orange.setColor(QPalette::WindowText, QColor(255, 149, 0));
+        orange.setColor(QPalette::WindowText, modes::kOrange);
         star->setPalette(orange);
-        star->setAccessibleName(QString::fromStdString(L("常用模式")));
         star->setFixedWidth(16);
         row->addWidget(star);
         auto* scroller = new QScrollArea(favourites_);
@@ -215,7 +201,7 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
         favouriteButtons_->setContentsMargins(0, 3, 0, 3);
         favouriteButtons_->addStretch(1);
         scroller->setWidget(strip);
-        scroller->setFixedHeight(strip->sizeHint().height() + 24);
+        favouriteScroller_ = scroller;
         row->addWidget(scroller, 1);
     }
     stack_->addWidget(favourites_);
@@ -428,6 +414,15 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
     refresh();
 }
 
+void ModeBrowser::send(const DisplayAction& action) {
+    for (const auto& p : model_.panels())
+        if (p.display.uuid == uuid_) {
+            auto display = p.display; // the outlet may republish the panels
+            model_.send(display, action);
+            return;
+        }
+}
+
 void ModeBrowser::change(const std::function<void()>& edit) {
     state_.selected = selection_.get();
     edit();
@@ -562,11 +557,15 @@ void ModeBrowser::showFavourites() {
         favouriteButtons_->insertWidget(favouriteButtons_->count() - 1, button);
         favouriteList_.push_back(button);
     }
+    if (auto* star = favourites_->findChild<QWidget*>("favouritesStar"))
+        star->setAccessibleName(QString::fromStdString(L("常用模式")));
     for (std::size_t i = 0; i < choices.size(); ++i) {
         favouriteList_[i]->setText(menuText(inReadingOrder(
             modeSearchText(choices[i]), favouriteList_[i]->layoutDirection() == Qt::RightToLeft)));
         favouriteList_[i]->setToolTip(plainToolTip(choices[i].variantLabel()));
     }
+    // The scroller shows one row of buttons, without scroll bars.
+    favouriteScroller_->setFixedHeight(favouriteButtons_->parentWidget()->sizeHint().height());
 }
 
 void ModeBrowser::showList() {

@@ -76,6 +76,8 @@ private:
     void showList();
     void fitFilter();
     void applyDensity();
+    // Sends an intent for this page's display, as the newest snapshot names it.
+    void send(const DisplayAction& action);
     // Runs a change of the page's own state, then hands a dropped choice to the dashboard.
     void change(const std::function<void()>& edit);
 
@@ -101,6 +103,7 @@ private:
     RefreshMenu* refresh_;
     ScaleStrip* strip_;
     QWidget* favourites_;
+    QWidget* favouriteScroller_;
     QHBoxLayout* favouriteButtons_;
     std::vector<QPushButton*> favouriteList_;
     FittedLabel* title_;

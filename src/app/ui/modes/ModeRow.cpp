@@ -23,7 +23,6 @@ namespace veluna {
 
 namespace {
 constexpr double kCorner = 8, kPendingFill = 0.13, kCurrentFill = 0.07, kBadgeFill = 0.09;
-const QColor kOrange{255, 149, 0};
 constexpr int kChevron = 11, kChevronGap = 5, kPadding = 7, kCompactPadding = 4;
 
 constexpr int kExpandMilliseconds = 180, kBounceMilliseconds = 320, kStarIcon = 15;
@@ -225,7 +224,7 @@ void ModeRow::set(const CatalogueRow& row, double compactness) {
     const bool bouncing = f.favourite && !reduceMotion();
     if (sameRow && bouncing != bouncing_ && isVisible()) bounce_->start();
     bouncing_ = bouncing;
-    star_->setIcon(f.favourite ? symbolIcon("star.fill", kOrange, 2 * kStarIcon)
+    star_->setIcon(f.favourite ? symbolIcon("star.fill", modes::kOrange, 2 * kStarIcon)
                                : symbolIcon("star", QPalette::PlaceholderText, 2 * kStarIcon));
     star_->setAccessibleName(QString::fromStdString(starLabel(c, f.favourite)));
     star_->setToolTip(plainToolTip(L(f.favourite ? "取消收藏" : "收藏模式")));

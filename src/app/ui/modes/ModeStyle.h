@@ -28,6 +28,9 @@ inline QFont font(int pixels, QFont::Weight weight = QFont::Normal) {
     return f;
 }
 
+// The system orange of a favourite's star, the same in light and dark.
+inline const QColor kOrange{255, 149, 0};
+
 // A palette colour at `opacity` of its alpha.
 inline QColor faded(QColor color, double opacity) {
     color.setAlphaF(color.alphaF() * opacity);
