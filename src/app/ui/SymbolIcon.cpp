@@ -71,6 +71,8 @@ const std::vector<std::pair<std::string_view, char32_t>>& symbolTable() {
         {"xmark.circle.fill", 0xE5C9},                            // cancel
         {"list.bullet", 0xE241},                                  // format_list_bulleted
         {"list.bullet.indent", 0xE23E},                           // format_indent_increase
+        {"wifi", 0xE63E},                                         // wifi
+        {"switch.2", 0xE9F6},                                     // toggle_on
     };
     return table;
 }
