@@ -68,6 +68,10 @@ const std::vector<std::pair<std::string_view, char32_t>>& symbolTable() {
         {"arrow.up.arrow.down", 0xE8D5},                          // swap_vert
         {"rectangle.dashed", 0xE3C2},                             // crop_free
         {"slider.horizontal.below.rectangle", 0xE8BD},            // settings_brightness
+        {"checkmark.circle.fill", 0xE86C},                        // check_circle
+        {"xmark.circle.fill", 0xE5C9},                            // cancel
+        {"list.bullet", 0xE241},                                  // format_list_bulleted
+        {"list.bullet.indent", 0xE23E},                           // format_indent_increase
         {"wifi", 0xE63E},                                         // wifi
         {"switch.2", 0xE9F6},                                     // toggle_on
     };

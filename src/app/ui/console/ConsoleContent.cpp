@@ -3,6 +3,7 @@
 #include "app/ui/advanced/AdvancedControls.h"
 #include "app/ui/arrangement/ArrangementControls.h"
 #include "app/ui/levels/DisplayControls.h"
+#include "app/ui/modes/ModeBrowser.h"
 #include "app/ui/scenes/LightingScenesPage.h"
 
 #include <QFrame>
@@ -52,34 +53,6 @@ QWidget* unavailable(const char* symbol, QLabel*& title, QLabel*& text, QWidget*
     return box;
 }
 
-// A page whose own view is still to come: its title and the display it is for, re-read on every
-// publish (refreshPendingPage).
-QWidget* pendingPage(ConsolePage page, const DisplayWindow::Panel* panel, QWidget* parent) {
-    auto* card = new Card(parent);
-    card->setObjectName("pagePlaceholder");
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(18, 16, 18, 16);
-    auto* title = new SectionTitle({}, std::string(symbol(page)), card);
-    title->setObjectName("pageTitle");
-    column->addWidget(title);
-    if (panel) {
-        auto* details = plainLabel({}, card);
-        details->setObjectName("pageDetails");
-        details->setForegroundRole(QPalette::PlaceholderText);
-        details->setWordWrap(true);
-        column->addWidget(details);
-    }
-    return card;
-}
-
-void refreshPendingPage(QWidget* pageStack, ConsolePage page, const DisplayWindow::Panel& panel) {
-    auto* card = pageStack ? pageStack->findChild<QWidget*>("pagePlaceholder") : nullptr;
-    if (!card) return;
-    if (auto* title = dynamic_cast<SectionTitle*>(card->findChild<QWidget*>("pageTitle")))
-        title->setTitle(L(rawValue(page)));
-    if (auto* details = card->findChild<QLabel*>("pageDetails"))
-        details->setText(QString::fromStdString(panel.name + " \u00B7 " + panel.status()));
-}
 } // namespace
 
 ConsoleContent::ConsoleContent(DisplaySelection& model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -139,17 +112,21 @@ void ConsoleContent::choose(std::optional<FavoriteMode> mode) {
 }
 
 QWidget* ConsoleContent::makePage(ConsolePage page, const DisplayWindow::Panel* panel, QWidget* parent) {
-    // Each page's view plugs in here as it arrives; until then the page says what it is.
+    // Each page's own view, made for the shown display.
     switch (page) {
     case ConsolePage::display: {
-        // The display's everyday controls lead the page; its mode catalogue is still to come.
+        // The display's everyday controls lead the page, above its mode catalogue.
         auto* column = new QWidget(parent);
         auto* layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(kPageSpacing);
         controls_ = new DisplayControls(model_, *panel, false, column);
         layout->addWidget(controls_);
-        layout->addWidget(pendingPage(page, panel, column));
+        modes_ = new ModeBrowser(model_, *panel,
+                                 {[this] { return selected_; },
+                                  [this](std::optional<FavoriteMode> mode) { choose(std::move(mode)); }},
+                                 column);
+        layout->addWidget(modes_);
         return column;
     }
     case ConsolePage::scenes:
@@ -164,7 +141,7 @@ QWidget* ConsoleContent::makePage(ConsolePage page, const DisplayWindow::Panel* 
         advanced_ = new AdvancedControls(model_, *panel, parent);
         return advanced_;
     }
-    return pendingPage(page, panel, parent);
+    return nullptr; // every page has its view above
 }
 
 void ConsoleContent::applyChangeRules(const std::optional<DisplayWindow::Panel>& shown) {
@@ -199,6 +176,7 @@ void ConsoleContent::rebuildPage(const std::optional<DisplayWindow::Panel>& show
     delete scroll_->takeWidget();
     header_ = nullptr;
     controls_ = nullptr;
+    modes_ = nullptr;
     check_ = nullptr;
     arrangement_ = nullptr;
     advanced_ = nullptr;
@@ -255,8 +233,8 @@ void ConsoleContent::refresh() {
         if (model_.page() == ConsolePage::display) choice = selectionChoice(*shown, selected_);
         rebuildPage(shown);
         if (header_) header_->refresh(*shown, choice);
-        refreshPendingPage(pageStack_, model_.page(), *shown);
         if (controls_) controls_->setPanel(*shown);
+        if (modes_) modes_->selectionChanged();
         if (check_) check_->setPanel(*shown);
         if (arrangement_) arrangement_->setPanel(*shown);
         if (advanced_) advanced_->setPanel(*shown);
@@ -278,6 +256,7 @@ void ConsoleContent::refresh() {
         check_ = nullptr;
         arrangement_ = nullptr;
         advanced_ = nullptr;
+        modes_ = nullptr;
         offView_ = nullptr;
         message_ = nullptr;
         pageKey_.clear();

@@ -25,6 +25,7 @@ class ConfirmationBar;
 class ConsoleSidebar;
 class DisplayControls;
 class DisplayHeader;
+class ModeBrowser;
 class Notice;
 class ScreenCheckDesk;
 class SelectionBar;
@@ -40,6 +41,8 @@ public:
 
     ConsoleSidebar* sidebar() const { return sidebar_; }
     ConfirmationBar* confirmationBar() const { return confirmation_; }
+    // The Display Modes page's catalogue while that page shows.
+    ModeBrowser* modeBrowser() const { return modes_; }
 
 private:
     // The one place a page's own view is made, given the selected display (none on the Lighting
@@ -61,6 +64,7 @@ private:
     QWidget* pageStack_ = nullptr;
     DisplayHeader* header_ = nullptr;
     DisplayControls* controls_ = nullptr; // on the display page
+    ModeBrowser* modes_ = nullptr;        // on the display page
     ScreenCheckDesk* check_ = nullptr;    // on the screen test page
     ArrangementControls* arrangement_ = nullptr;
     AdvancedControls* advanced_ = nullptr; // on the Color & Hardware page
