@@ -150,6 +150,8 @@ public:
     bool darkAppearance() const override;
     bool setDarkAppearance(bool dark) override;
     bool reduceMotion() const override;
+    // SystemInfo
+    std::string operatingSystemVersion() const override;
     platform::AdaptationState adaptation(platform::Adaptation which) const override;
     bool setAdaptation(platform::Adaptation which, bool on) override;
     std::optional<platform::PanelState> displayPanel(DisplayID d) const override;

@@ -221,6 +221,9 @@ bool Client::setDarkAppearance(bool dark) {
 bool Client::reduceMotion() const {
     return VELUNA_FORWARD(reduceMotion);
 }
+std::string Client::operatingSystemVersion() const {
+    return VELUNA_FORWARD(operatingSystemVersion);
+}
 platform::AdaptationState Client::adaptation(platform::Adaptation which) const {
     return VELUNA_FORWARD(adaptation, which);
 }

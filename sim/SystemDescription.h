@@ -44,6 +44,9 @@ struct AppearanceDescription {
     }
 };
 
+// The operating system's version text of a world that names none.
+inline constexpr const char* kDefaultSystemVersion = "Version 15.3 (Build 24D60)";
+
 struct ColorAdaptationDescription {
     std::optional<bool> nightShift; // on; default off
     std::optional<bool> trueTone;

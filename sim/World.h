@@ -91,6 +91,7 @@ public:
                                                           const platform::AudioPropertyAddress& a) const;
     bool darkAppearance() const;
     bool reduceMotion() const;
+    std::string operatingSystemVersion() const;
     platform::AdaptationState adaptation(platform::Adaptation which) const;
     std::optional<platform::PanelState> displayPanel(DisplayID d) const;
     std::optional<Bytes> displayProfileData(DisplayID d) const;

@@ -128,6 +128,7 @@ public:
     bool darkAppearance() const override { return world_.darkAppearance(); }
     bool setDarkAppearance(bool dark) override { return world_.setDarkAppearance(identity_, dark); }
     bool reduceMotion() const override { return world_.reduceMotion(); }
+    std::string operatingSystemVersion() const override { return world_.operatingSystemVersion(); }
     platform::AdaptationState adaptation(platform::Adaptation which) const override {
         return world_.adaptation(which);
     }

@@ -147,12 +147,15 @@ struct WorldDescription {
     std::optional<AppearanceDescription> appearance;           // none: light
     std::optional<ColorAdaptationDescription> colorAdaptation; // none: both off
     std::optional<std::vector<LibraryDescription>> libraries;  // none: the private libraries of a Mac
+    std::optional<std::string> operatingSystemVersion;         // none: kDefaultSystemVersion
     static constexpr auto jsonFields() {
         using T = WorldDescription;
-        return std::tuple{json::field("displays", &T::displays), json::field("audio", &T::audio),
+        return std::tuple{json::field("displays", &T::displays),
+                          json::field("audio", &T::audio),
                           json::field("appearance", &T::appearance),
                           json::field("colorAdaptation", &T::colorAdaptation),
-                          json::field("libraries", &T::libraries)};
+                          json::field("libraries", &T::libraries),
+                          json::field("operatingSystemVersion", &T::operatingSystemVersion)};
     }
 };
 

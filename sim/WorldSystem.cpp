@@ -1,4 +1,4 @@
-// The World façade: audio, appearance, colour adaptation and the display panels.
+// The World façade: audio, appearance, the system's version, colour adaptation and the display panels.
 #include "sim/WorldImpl.h"
 #include "sim/world/DisplayPanel.h"
 
@@ -35,6 +35,10 @@ bool World::darkAppearance() const {
 bool World::reduceMotion() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->state.appearance.reduceMotion();
+}
+std::string World::operatingSystemVersion() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->state.systemVersion;
 }
 bool World::setDarkAppearance(Identity, bool dark) {
     std::lock_guard lock(impl_->mutex);

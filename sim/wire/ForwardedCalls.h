@@ -61,6 +61,7 @@
     X(darkAppearance)                                                                                        \
     X(setDarkAppearance)                                                                                     \
     X(reduceMotion)                                                                                          \
+    X(operatingSystemVersion)                                                                                \
     X(adaptation)                                                                                            \
     X(setAdaptation)                                                                                         \
     X(displayPanel)                                                                                          \

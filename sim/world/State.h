@@ -21,7 +21,9 @@ namespace veluna::sim::world {
 struct State {
     explicit State(const WorldDescription& spec)
         : desk(spec), audio(spec.audio), appearance(spec.appearance), adaptation(spec.colorAdaptation),
-          libraries(spec.libraries.value_or(PrivateClasses::standard())), registry(spec), bus(spec) {
+          libraries(spec.libraries.value_or(PrivateClasses::standard())),
+          systemVersion(spec.operatingSystemVersion.value_or(kDefaultSystemVersion)), registry(spec),
+          bus(spec) {
         for (const auto& d : desk.records())
             colours.enrol(d);
     }
@@ -37,6 +39,7 @@ struct State {
     Appearance appearance;
     ColorAdaptation adaptation;
     std::vector<LibraryDescription> libraries; // what each process's runtime offers
+    std::string systemVersion;                 // the operating system's version text
     Registry registry;
     DDCBus bus;
     Identity nextIdentity = 1;

@@ -45,6 +45,8 @@ TEST(SharedSystem, ControlsReachTheWorldAcrossProcesses) {
         ASSERT_TRUE(panels.at(2).setRotation(270));
         EXPECT_EQ(world->bounds(2).height, 2560);
         EXPECT_EQ(panels.at(2).rotation(), 270);
+        // A world that names no version text reports the default one.
+        EXPECT_EQ(system.systemInfo->operatingSystemVersion(), sim::kDefaultSystemVersion);
     }
     std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "sim/World.h"
 #include "sim/WorldFile.h"
 
 using namespace veluna;
@@ -30,6 +31,7 @@ TEST(SystemWorldFile, SectionsAreReadStrictly) {
         {R"("audio": {"devices": [{"id": 7, "name": "Out", "volume": "loud"}]})",
          "audio.devices[0].volume: expected a number"},
         {R"("appearance": {"dark": true, "tint": 1})", "appearance.tint: unknown field"},
+        {R"("operatingSystemVersion": 15)", "operatingSystemVersion: expected a string"},
         {R"("libraries": [])", nullptr},
         {R"("libraries": [{"path": "/L", "symbols": ["SLSGetAppearanceThemeLegacy"]}, {"path": "/L"}])",
          "libraries[1].path: listed twice"},
@@ -50,6 +52,13 @@ TEST(SystemWorldFile, SectionsAreReadStrictly) {
             EXPECT_EQ(parsed ? std::string("valid") : parsed.error(), std::string("w: ") + c.error)
                 << c.sections;
     }
+}
+
+TEST(SystemWorldFile, TheSystemsVersionTextIsTheWorldsOwn) {
+    auto parsed = sim::parseWorld(world(R"w("operatingSystemVersion": "Version 9.9 (Build 9Z9)")w"), "w");
+    ASSERT_TRUE(parsed) << parsed.error();
+    sim::World named(*parsed);
+    EXPECT_EQ(named.connect()->platform().systemInfo->operatingSystemVersion(), "Version 9.9 (Build 9Z9)");
 }
 
 } // namespace

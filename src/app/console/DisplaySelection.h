@@ -22,6 +22,7 @@
 
 #include <QObject>
 
+#include "app/console/Clipboard.h"
 #include "app/console/ConsolePage.h"
 #include "app/console/DisplayAction.h"
 #include "app/console/DisplayWindow.h"
@@ -31,6 +32,7 @@
 #include "app/hardware/SystemColor.h"
 #include "engine/model/DisplayIdentity.h"
 #include "engine/model/LightScene.h"
+#include "veluna/platform/Scheduler.h"
 
 namespace veluna {
 
@@ -223,6 +225,20 @@ public:
         if (canIdentify(panel) && marker_.show) marker_.show(panel, identity, original);
     }
 
+    // The general pasteboard the console writes the diagnostics to, and the main queue's timers
+    // that say how long "Copied" stays; the window controller installs both. Without a
+    // pasteboard nothing is copied.
+    struct Pasteboard {
+        Clipboard* clipboard = nullptr;
+        Scheduler* scheduler = nullptr;
+    };
+    void setPasteboard(Pasteboard pasteboard) {
+        pasteboard_ = pasteboard;
+    }
+    const Pasteboard& pasteboard() const {
+        return pasteboard_;
+    }
+
     DisplayIdentities& identities() {
         return identities_;
     }
@@ -258,6 +274,7 @@ private:
     Fields pending_;     // changed by the publish that is running
     WebsiteUpdates* updates_ = nullptr;
     Marker marker_;
+    Pasteboard pasteboard_;
 
 signals:
     // Once per publish that changed anything, with the fields it changed.

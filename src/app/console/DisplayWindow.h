@@ -73,6 +73,10 @@ public:
         bool canTogglePower = false;
         std::optional<std::string> message;
         DisplayIdentity identity;
+        // What the diagnostics name beside the display: the application's short version (none:
+        // unknown) and the operating system's version text, both the same for every panel.
+        std::optional<std::string> applicationVersion;
+        std::string systemVersion;
 
         bool operator==(const Panel&) const = default;
 

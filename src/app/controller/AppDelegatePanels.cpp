@@ -137,6 +137,14 @@ void AppDelegate::updateControls() {
         panels.push_back(std::move(p));
     }
 
+    // The diagnostics name this build's version and the system's beside each display.
+    const std::string systemVersion =
+        system().systemInfo ? system().systemInfo->operatingSystemVersion() : std::string{};
+    for (auto& p : panels) {
+        p.applicationVersion = VELUNA_VERSION;
+        p.systemVersion = systemVersion;
+    }
+
     // Order: monitors, built-in panels, free-standing virtual displays; then by label and UUID.
     std::vector<std::string> order;
     for (const auto& p : panels)

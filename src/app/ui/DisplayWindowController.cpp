@@ -16,6 +16,7 @@
 
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/StatusItem.h"
+#include "app/ui/advanced/SystemClipboard.h"
 #include "app/ui/console/ConsoleContent.h"
 #include "app/ui/console/ScreenMarker.h"
 #include "app/ui/console/WorkspaceMenu.h"
@@ -121,6 +122,7 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
                                                  Scheduler& scheduler, ConsoleOutlets outlets)
     : model_(defaults, std::move(outlets.action), std::move(outlets.workspace)), settings_(settings),
       scheduler_(scheduler) {
+    model_.setPasteboard({&SystemClipboard::shared(), &scheduler_});
     auto* frame = new ConsoleFrame;
     window_ = frame;
     window_->setObjectName("consoleWindow");

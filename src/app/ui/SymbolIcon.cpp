@@ -67,6 +67,7 @@ const std::vector<std::pair<std::string_view, char32_t>>& symbolTable() {
         {"return", 0xE31B},                                       // keyboard_return
         {"arrow.up.arrow.down", 0xE8D5},                          // swap_vert
         {"rectangle.dashed", 0xE3C2},                             // crop_free
+        {"slider.horizontal.below.rectangle", 0xE8BD},            // settings_brightness
         {"checkmark.circle.fill", 0xE86C},                        // check_circle
         {"xmark.circle.fill", 0xE5C9},                            // cancel
         {"list.bullet", 0xE241},                                  // format_list_bulleted

@@ -15,6 +15,7 @@
 #include "veluna/platform/OutputFormats.h"
 #include "veluna/platform/PanelBrightness.h"
 #include "veluna/platform/Screens.h"
+#include "veluna/platform/SystemInfo.h"
 #include "veluna/platform/VirtualDisplays.h"
 
 namespace veluna::platform {
@@ -35,6 +36,7 @@ struct Platform {
     PanelBrightness* brightness = nullptr; // absent without the display-services library
     // Absent where the display system cannot go away (in this process, or a Mac's own).
     DisplayConnection* connection = nullptr;
+    SystemInfo* systemInfo = nullptr;
 };
 
 // One object that provides every service of the shared system at once (a process's view of the
@@ -51,7 +53,8 @@ class AllServices : public DisplayServices,
                     public ColorAdaptation,
                     public DisplayPanels,
                     public MonitorBus,
-                    public PanelBrightness {
+                    public PanelBrightness,
+                    public SystemInfo {
 public:
     Platform platform() {
         return {.displays = this,
@@ -63,7 +66,8 @@ public:
                 .audio = this,
                 .appearance = this,
                 .monitorBus = this,
-                .brightness = this};
+                .brightness = this,
+                .systemInfo = this};
     }
 };
 

@@ -1,5 +1,7 @@
 #include "app/ui/console/ConsoleContent.h"
 
+#include "app/ui/advanced/AdvancedControls.h"
+#include "app/ui/arrangement/ArrangementControls.h"
 #include "app/ui/levels/DisplayControls.h"
 #include "app/ui/modes/ModeBrowser.h"
 #include "app/ui/scenes/LightingScenesPage.h"
@@ -51,34 +53,6 @@ QWidget* unavailable(const char* symbol, QLabel*& title, QLabel*& text, QWidget*
     return box;
 }
 
-// A page whose own view is still to come: its title and the display it is for, re-read on every
-// publish (refreshPendingPage).
-QWidget* pendingPage(ConsolePage page, const DisplayWindow::Panel* panel, QWidget* parent) {
-    auto* card = new Card(parent);
-    card->setObjectName("pagePlaceholder");
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(18, 16, 18, 16);
-    auto* title = new SectionTitle({}, std::string(symbol(page)), card);
-    title->setObjectName("pageTitle");
-    column->addWidget(title);
-    if (panel) {
-        auto* details = plainLabel({}, card);
-        details->setObjectName("pageDetails");
-        details->setForegroundRole(QPalette::PlaceholderText);
-        details->setWordWrap(true);
-        column->addWidget(details);
-    }
-    return card;
-}
-
-void refreshPendingPage(QWidget* pageStack, ConsolePage page, const DisplayWindow::Panel& panel) {
-    auto* card = pageStack ? pageStack->findChild<QWidget*>("pagePlaceholder") : nullptr;
-    if (!card) return;
-    if (auto* title = dynamic_cast<SectionTitle*>(card->findChild<QWidget*>("pageTitle")))
-        title->setTitle(L(rawValue(page)));
-    if (auto* details = card->findChild<QLabel*>("pageDetails"))
-        details->setText(QString::fromStdString(panel.name + " \u00B7 " + panel.status()));
-}
 } // namespace
 
 ConsoleContent::ConsoleContent(DisplaySelection& model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -138,7 +112,7 @@ void ConsoleContent::choose(std::optional<FavoriteMode> mode) {
 }
 
 QWidget* ConsoleContent::makePage(ConsolePage page, const DisplayWindow::Panel* panel, QWidget* parent) {
-    // Each page's view plugs in here as it arrives; until then the page says what it is.
+    // Each page's own view, made for the shown display.
     switch (page) {
     case ConsolePage::display: {
         // The display's everyday controls lead the page, above its mode catalogue.
@@ -161,10 +135,13 @@ QWidget* ConsoleContent::makePage(ConsolePage page, const DisplayWindow::Panel* 
         check_ = new ScreenCheckDesk(model_, *panel, parent);
         return check_;
     case ConsolePage::arrangement:
+        arrangement_ = new ArrangementControls(model_, *panel, parent);
+        return arrangement_;
     case ConsolePage::advanced:
-        break;
+        advanced_ = new AdvancedControls(model_, *panel, parent);
+        return advanced_;
     }
-    return pendingPage(page, panel, parent);
+    return nullptr; // every page has its view above
 }
 
 void ConsoleContent::applyChangeRules(const std::optional<DisplayWindow::Panel>& shown) {
@@ -201,6 +178,8 @@ void ConsoleContent::rebuildPage(const std::optional<DisplayWindow::Panel>& show
     controls_ = nullptr;
     modes_ = nullptr;
     check_ = nullptr;
+    arrangement_ = nullptr;
+    advanced_ = nullptr;
     offView_ = nullptr;
     message_ = nullptr;
 
@@ -254,10 +233,11 @@ void ConsoleContent::refresh() {
         if (model_.page() == ConsolePage::display) choice = selectionChoice(*shown, selected_);
         rebuildPage(shown);
         if (header_) header_->refresh(*shown, choice);
-        refreshPendingPage(pageStack_, model_.page(), *shown);
         if (controls_) controls_->setPanel(*shown);
         if (modes_) modes_->selectionChanged();
         if (check_) check_->setPanel(*shown);
+        if (arrangement_) arrangement_->setPanel(*shown);
+        if (advanced_) advanced_->setPanel(*shown);
         if (offView_) {
             offTitle_->setText(QString::fromStdString(L("显示器已关闭")));
             offText_->setText(QString::fromStdString(
@@ -273,6 +253,9 @@ void ConsoleContent::refresh() {
         pageStack_ = nullptr;
         header_ = nullptr;
         controls_ = nullptr;
+        check_ = nullptr;
+        arrangement_ = nullptr;
+        advanced_ = nullptr;
         modes_ = nullptr;
         offView_ = nullptr;
         message_ = nullptr;

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace veluna {
 
+class AdvancedControls;
+class ArrangementControls;
 class ConfirmationBar;
 class ConsoleSidebar;
 class DisplayControls;
@@ -64,6 +66,8 @@ private:
     DisplayControls* controls_ = nullptr; // on the display page
     ModeBrowser* modes_ = nullptr;        // on the display page
     ScreenCheckDesk* check_ = nullptr;    // on the screen test page
+    ArrangementControls* arrangement_ = nullptr;
+    AdvancedControls* advanced_ = nullptr; // on the Color & Hardware page
     QWidget* offView_ = nullptr;
     QLabel* offTitle_ = nullptr;
     QLabel* offText_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "app/pages/ArrangementEditor.h"
 #include "app/pages/ArrangementLayout.h"
 #include "app/pages/MetricText.h"
 #include "app/ui/Interaction.h"
@@ -28,16 +29,6 @@ QRectF toQt(const Rect& r) {
 
 std::string tileLabel(const ArrangementTile& tile) {
     return tile.main ? L("%@ · 主显示器", tile.title) : tile.title;
-}
-
-std::string sideName(DisplaySide side) {
-    static constexpr const char* names[] = {"左侧", "右侧", "上方", "下方"};
-    return L(names[side.value()]);
-}
-
-const char* arrow(DisplaySide side) {
-    static constexpr const char* arrows[] = {"arrow.left", "arrow.right", "arrow.up", "arrow.down"};
-    return arrows[side.value()];
 }
 
 const char* chevron(DisplaySide side) {
@@ -111,11 +102,23 @@ void ArrangementPreview::paintEvent(QPaintEvent*) {
     QColor dot = palette().color(QPalette::PlaceholderText);
     dot.setAlphaF(0.26);
     if (W > 10 && H > 10) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(dot);
-        for (double x = 10; x < W; x += 11)
-            for (double y = 10; y < H; y += 11)
-                p.drawEllipse(QRectF(x, y, 1.1, 1.1));
+        // The grid is drawn once per size, colour and pixel ratio and kept: a publish repaints the
+        // tiles, and a thousand small ellipses would cost more than the rest of the page.
+        const qreal ratio = devicePixelRatioF();
+        if (dots_.size() != size() * ratio || dotsColor_ != dot || dots_.devicePixelRatio() != ratio) {
+            dots_ = QPixmap(size() * ratio);
+            dots_.setDevicePixelRatio(ratio);
+            dots_.fill(Qt::transparent);
+            QPainter grid(&dots_);
+            grid.setRenderHint(QPainter::Antialiasing);
+            grid.setPen(Qt::NoPen);
+            grid.setBrush(dot);
+            for (double x = 10; x < W; x += 11)
+                for (double y = 10; y < H; y += 11)
+                    grid.drawEllipse(QRectF(x, y, 1.1, 1.1));
+            dotsColor_ = dot;
+        }
+        p.drawPixmap(0, 0, dots_);
     }
 
     auto layout = PreviewLayout::of(tiles_, W, H);
@@ -290,9 +293,9 @@ void CompactArrangementControls::setPanel(const DisplayWindow::Panel& panel,
     for (std::size_t i = 0; i < sides_.size(); ++i) {
         const auto& side = placement.sides[i];
         sides_[i]->setIcon(
-            symbolIcon(arrow(side.side), side.current ? QPalette::Highlight : QPalette::ButtonText));
+            symbolIcon(sideArrow(side.side), side.current ? QPalette::Highlight : QPalette::ButtonText));
         sides_[i]->setChecked(side.current);
-        QString help = QString::fromStdString(L("放到%@", sideName(side.side)));
+        QString help = QString::fromStdString(L("放到%@", sideText(side.side)));
         sides_[i]->setToolTip(plainToolTip(help));
         sides_[i]->setAccessibleName(help);
         sides_[i]->setEnabled(enabled);
@@ -301,7 +304,7 @@ void CompactArrangementControls::setPanel(const DisplayWindow::Panel& panel,
     for (std::size_t i = 0; i < nudges_.size(); ++i) {
         const auto& nudge = placement.nudges[i];
         nudges_[i]->setIcon(symbolIcon(chevron(nudge.along), QPalette::ButtonText));
-        QString help = QString::fromStdString(L("向%@微调", sideName(nudge.along)));
+        QString help = QString::fromStdString(L("向%@微调", sideText(nudge.along)));
         nudges_[i]->setToolTip(plainToolTip(help));
         nudges_[i]->setAccessibleName(help);
         nudges_[i]->setEnabled(enabled && nudge.offset.has_value());

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 #include "app/console/DisplaySelection.h"
@@ -36,6 +38,8 @@ private:
     std::vector<ArrangementTile> tiles_;
     std::string selected_;
     Select select_;
+    QPixmap dots_; // the dotted background at the last size and colour
+    QColor dotsColor_;
 };
 
 // The popover's placement row for one display: the reference, the four sides and the two nudges;
