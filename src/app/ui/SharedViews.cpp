@@ -4,6 +4,8 @@
 
 #include "app/ui/LanguageEnvironment.h"
 
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,6 +20,7 @@
 #include "app/ui/StudioWallpaper.h"
 #include "app/ui/SymbolIcon.h"
 #include "app/ui/console/ConsoleStyle.h"
+#include "app/ui/levels/ValueSlider.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -43,6 +46,48 @@ QString plainToolTip(const QString& plain) {
     // line breaks and never wraps.
     if (!Qt::mightBeRichText(plain)) return plain;
     return "<p style=\"white-space:pre\">" + plain.toHtmlEscaped() + "</p>";
+}
+
+namespace {
+constexpr QSize kSwitchSize{32, 18};
+constexpr int kSwitchGap = 12;
+} // namespace
+
+QSize SwitchToggle::sizeHint() const {
+    if (text().isEmpty()) return kSwitchSize;
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text()) + kSwitchGap + kSwitchSize.width(),
+            std::max(kSwitchSize.height(), metrics.height() + 4)};
+}
+
+void SwitchToggle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    QRectF track(1, 1, width() - 2, height() - 2);
+    if (!text().isEmpty()) {
+        const QSizeF size(kSwitchSize.width() - 2, kSwitchSize.height() - 2);
+        const double x = rightToLeft ? 1 : width() - 1 - size.width();
+        track = QRectF(QPointF(x, (height() - size.height()) / 2), size);
+        QRect label = rect();
+        if (rightToLeft)
+            label.setLeft(kSwitchSize.width() + kSwitchGap);
+        else
+            label.setRight(width() - kSwitchSize.width() - kSwitchGap);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(label, int(leadingEdge(this)) | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
+    }
+    const double r = track.height() / 2;
+    QColor fill = isChecked() ? accentColor() : palette().color(QPalette::Mid);
+    if (!isEnabled()) fill.setAlphaF(0.45);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(track, r, r);
+    const double d = track.height() - 4;
+    const bool right = isChecked() != rightToLeft;
+    const double x = right ? track.right() - 2 - d : track.left() + 2;
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(x, track.top() + 2, d, d));
 }
 
 Qt::Alignment leadingEdge(const QWidget* widget) {

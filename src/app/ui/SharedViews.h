@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
@@ -44,6 +45,19 @@ protected:
 
 private:
     StudioDisplaySpec spec_;
+};
+
+// An on-off switch: a check box drawn as a track and a knob. Without a text the track fills the
+// widget; with one it is a row, the text at the leading edge and the switch at the trailing one.
+class SwitchToggle : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    bool hitButton(const QPoint&) const override { return true; }
 };
 
 class DisplayListLabel : public QWidget {

@@ -96,7 +96,7 @@ AdvancedControls::AdvancedControls(DisplaySelection& model, const DisplayWindow:
     colourTitle_ = new SectionTitle({}, "slider.horizontal.below.rectangle", colour_);
     c1->addWidget(colourTitle_);
     c1->addWidget(divider(colour_));
-    hdr_ = new QCheckBox(colour_);
+    hdr_ = new SwitchToggle(colour_);
     hdr_->setObjectName("hdr");
     connect(hdr_, &QCheckBox::clicked, this, [this](bool on) {
         // The switch follows the next snapshot, not the click.
@@ -127,7 +127,7 @@ AdvancedControls::AdvancedControls(DisplaySelection& model, const DisplayWindow:
         [this](double level, bool final) { send(AdvancedCards::contrastAction(level, final)); }, colour_);
     contrast_->setObjectName("contrast");
     c1->addWidget(contrast_);
-    mute_ = new QCheckBox(colour_);
+    mute_ = new SwitchToggle(colour_);
     mute_->setObjectName("mute");
     connect(mute_, &QCheckBox::clicked, this, [this](bool on) {
         mute_->setChecked(cards_.muted == true);

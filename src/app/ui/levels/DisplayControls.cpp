@@ -22,7 +22,7 @@ constexpr int kDividerHeight = 32;
 
 DisplayPowerToggle::DisplayPowerToggle(DisplaySelection& model, const DisplayWindow::Panel& panel,
                                        QWidget* parent)
-    : QCheckBox(parent), model_(model) {
+    : SwitchToggle(parent), model_(model) {
     setObjectName("powerToggle");
     // The switch follows the next snapshot, not the click.
     connect(this, &QCheckBox::clicked, this, [this](bool on) {
@@ -40,24 +40,6 @@ void DisplayPowerToggle::setPanel(const DisplayWindow::Panel& panel) {
     setEnabled(panel.canTogglePower && !panel.pending);
     setToolTip(plainToolTip(L(powerHelpKey(panel))));
     setAccessibleName(QString::fromStdString(L("开启%@", displayTitle(panel))));
-}
-
-void DisplayPowerToggle::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRectF track(1, 1, width() - 2, height() - 2);
-    double r = track.height() / 2;
-    QColor on = accentColor(), off = palette().color(QPalette::Mid);
-    QColor fill = isChecked() ? on : off;
-    if (!isEnabled()) fill.setAlphaF(0.45);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(track, r, r);
-    double d = track.height() - 4;
-    bool right = isChecked() != (layoutDirection() == Qt::RightToLeft);
-    double x = right ? track.right() - 2 - d : track.left() + 2;
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(x, track.top() + 2, d, d));
 }
 
 DisplayControls::DisplayControls(DisplaySelection& model, const DisplayWindow::Panel& panel, bool compact,

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "app/console/DisplaySelection.h"
+#include "app/ui/SharedViews.h"
 
 class QLabel;
 class QHBoxLayout;
@@ -16,15 +17,10 @@ namespace veluna {
 
 class ValueSlider;
 
-class DisplayPowerToggle : public QCheckBox {
+class DisplayPowerToggle : public SwitchToggle {
 public:
     DisplayPowerToggle(DisplaySelection& model, const DisplayWindow::Panel& panel, QWidget* parent = nullptr);
     void setPanel(const DisplayWindow::Panel& panel);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    QSize sizeHint() const override { return {32, 18}; }
-    bool hitButton(const QPoint&) const override { return true; }
 
 private:
     DisplaySelection& model_;
