@@ -367,21 +367,20 @@ void identityActions(QMenu* menu, DisplaySelection& model, const DisplayWindow::
 
 void makeProminent(QPushButton* button) {
     // A style sheet, because the style lightens a button's own colour into a pale blue that white
-    // letters do not stand out on. The same colours hold in light and dark.
+    // letters do not stand out on. The same colours hold in light and dark; disabled, it is a plain
+    // grey button, which a faded blue on the dark palette is not.
     auto rgb = [](const QColor& c) {
         return QString("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
     };
-    QColor faint = kAccent;
-    faint.setAlphaF(0.4f);
     const int height = button->sizeHint().height();
     button->setStyleSheet(
         QString("QPushButton { color: white; background-color: %1; border: 1px solid %2; "
                 "border-radius: 6px; padding: 3px 14px; }"
                 "QPushButton:hover { background-color: %3; }"
                 "QPushButton:pressed { background-color: %2; }"
-                "QPushButton:disabled { color: rgba(255,255,255,0.75); background-color: %4; "
-                "border-color: transparent; }")
-            .arg(rgb(kAccent), rgb(kAccent.darker(115)), rgb(kAccent.lighter(110)), rgb(faint)));
+                "QPushButton:disabled { color: palette(mid); background-color: palette(button); "
+                "border-color: palette(mid); }")
+            .arg(rgb(kAccent), rgb(kAccent.darker(115)), rgb(kAccent.lighter(110))));
     // As tall as the plain buttons beside it; its palette's text is white too, for icons drawn in it.
     button->setMinimumHeight(height);
     QPalette palette = button->palette();
