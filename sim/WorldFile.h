@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "sim/CaptureDescription.h"
 #include "sim/SystemDescription.h"
 #include "sim/wire/Codecs.h"
 #include "veluna/platform/DisplayTypes.h"
@@ -147,12 +148,13 @@ struct WorldDescription {
     std::optional<AppearanceDescription> appearance;           // none: light
     std::optional<ColorAdaptationDescription> colorAdaptation; // none: both off
     std::optional<std::vector<LibraryDescription>> libraries;  // none: the private libraries of a Mac
+    std::optional<CaptureDescription> capture; // none: granted on request, no other application
     static constexpr auto jsonFields() {
         using T = WorldDescription;
-        return std::tuple{json::field("displays", &T::displays), json::field("audio", &T::audio),
-                          json::field("appearance", &T::appearance),
-                          json::field("colorAdaptation", &T::colorAdaptation),
-                          json::field("libraries", &T::libraries)};
+        return std::tuple{
+            json::field("displays", &T::displays),     json::field("audio", &T::audio),
+            json::field("appearance", &T::appearance), json::field("colorAdaptation", &T::colorAdaptation),
+            json::field("libraries", &T::libraries),   json::field("capture", &T::capture)};
     }
 };
 

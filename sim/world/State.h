@@ -5,6 +5,7 @@
 #include "sim/PrivateClasses.h"
 #include "sim/world/Appearance.h"
 #include "sim/world/AudioDevices.h"
+#include "sim/world/CaptureTable.h"
 #include "sim/world/ColorAdaptation.h"
 #include "sim/world/ColorRegistry.h"
 #include "sim/world/Configurations.h"
@@ -21,7 +22,8 @@ namespace veluna::sim::world {
 struct State {
     explicit State(const WorldDescription& spec)
         : desk(spec), audio(spec.audio), appearance(spec.appearance), adaptation(spec.colorAdaptation),
-          libraries(spec.libraries.value_or(PrivateClasses::standard())), registry(spec), bus(spec) {
+          libraries(spec.libraries.value_or(PrivateClasses::standard())), registry(spec), bus(spec),
+          capture(spec.capture) {
         for (const auto& d : desk.records())
             colours.enrol(d);
     }
@@ -39,6 +41,7 @@ struct State {
     std::vector<LibraryDescription> libraries; // what each process's runtime offers
     Registry registry;
     DDCBus bus;
+    CaptureTable capture;
     Identity nextIdentity = 1;
 };
 

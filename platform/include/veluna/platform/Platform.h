@@ -14,6 +14,7 @@
 #include "veluna/platform/ObjectRuntime.h"
 #include "veluna/platform/OutputFormats.h"
 #include "veluna/platform/PanelBrightness.h"
+#include "veluna/platform/ScreenCapture.h"
 #include "veluna/platform/Screens.h"
 #include "veluna/platform/VirtualDisplays.h"
 
@@ -35,6 +36,8 @@ struct Platform {
     PanelBrightness* brightness = nullptr; // absent without the display-services library
     // Absent where the display system cannot go away (in this process, or a Mac's own).
     DisplayConnection* connection = nullptr;
+    ScreenCapture* capture = nullptr;
+    ScreenContent* screenContent = nullptr; // the simulated Mac's only: a Mac shows its screens itself
 };
 
 // One object that provides every service of the shared system at once (a process's view of the
