@@ -12,7 +12,15 @@ namespace veluna::sim {
 
 using namespace platform;
 
-namespace {
+struct StreamCore;
+
+// The streams' threads that still run: the service ends only after the last.
+struct SimulatedCapture::Threads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    std::vector<std::weak_ptr<StreamCore>> cores;
+};
 
 class SimulatedStream;
 
@@ -20,9 +28,11 @@ class SimulatedStream;
 // itself except through a strong reference taken for one call, so the stream may end on any
 // thread, its own included.
 struct StreamCore {
-    StreamCore(CaptureWorld& world, CaptureWorld::StreamID id, StreamConfiguration configuration,
+    StreamCore(CaptureWorld& world, std::shared_ptr<SimulatedCapture::Threads> threads,
+               CaptureWorld::StreamID id, StreamConfiguration configuration,
                std::weak_ptr<StreamDelegate> delegate)
-        : world(world), id(id), configuration(configuration), delegate(std::move(delegate)) {}
+        : world(world), threads(std::move(threads)), id(id), configuration(configuration),
+          delegate(std::move(delegate)) {}
 
     struct Output {
         std::shared_ptr<StreamOutput> output;
@@ -31,6 +41,7 @@ struct StreamCore {
     };
 
     CaptureWorld& world;
+    const std::shared_ptr<SimulatedCapture::Threads> threads;
     const CaptureWorld::StreamID id;
     const StreamConfiguration configuration;
     const std::weak_ptr<StreamDelegate> delegate;
@@ -45,6 +56,13 @@ struct StreamCore {
     std::atomic<int> inFlight = 0;
 
     void run(CaptureCompletion started);
+    void end() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+    }
     void deliver(const std::shared_ptr<const PixelBuffer>& picture, FrameStatus status, std::int64_t frame);
 };
 
@@ -88,6 +106,11 @@ public:
         {
             std::lock_guard lock(core_->mutex);
             if (!thread_.joinable() && !core_->stopping) {
+                {
+                    std::lock_guard count(core_->threads->mutex);
+                    ++core_->threads->running;
+                    core_->threads->cores.push_back(core_);
+                }
                 thread_ = std::thread([core = core_, completion = std::move(completion)]() mutable {
                     core->run(std::move(completion));
                 });
@@ -169,6 +192,12 @@ void StreamCore::run(CaptureCompletion started) {
     }
     for (auto& c : completions)
         c(std::nullopt);
+    completions.clear();
+    // The last step: the service may end once no thread of its own uses the world.
+    auto count = threads;
+    std::lock_guard lock(count->mutex);
+    --count->running;
+    count->ended.notify_all();
 }
 
 void StreamCore::deliver(const std::shared_ptr<const PixelBuffer>& picture, FrameStatus status,
@@ -193,8 +222,6 @@ void StreamCore::deliver(const std::shared_ptr<const PixelBuffer>& picture, Fram
     }
 }
 
-} // namespace
-
 void SimulatedCapture::shareableContent(
     bool, bool, std::function<void(std::expected<ShareableContent, std::string>)> completion) {
     SerialQueue* queue = nullptr;
@@ -213,10 +240,25 @@ std::shared_ptr<CaptureStream> SimulatedCapture::makeStream(const ContentFilter&
                                                             const StreamConfiguration& configuration,
                                                             std::weak_ptr<StreamDelegate> delegate) {
     const auto id = world_.createStream(filter);
-    auto core = std::make_shared<StreamCore>(world_, id, configuration, std::move(delegate));
+    auto core = std::make_shared<StreamCore>(world_, threads_, id, configuration, std::move(delegate));
     auto stream = std::make_shared<SimulatedStream>(core);
     core->self = stream;
     return stream;
+}
+
+SimulatedCapture::SimulatedCapture(CaptureWorld& world)
+    : world_(world), threads_(std::make_shared<Threads>()) {}
+
+SimulatedCapture::~SimulatedCapture() {
+    std::vector<std::weak_ptr<StreamCore>> cores;
+    {
+        std::lock_guard lock(threads_->mutex);
+        cores.swap(threads_->cores);
+    }
+    for (auto& weak : cores)
+        if (auto core = weak.lock()) core->end();
+    std::unique_lock lock(threads_->mutex);
+    threads_->ended.wait(lock, [&] { return threads_->running == 0; });
 }
 
 std::optional<PixelBuffer> SimulatedCapture::picture(DisplayID display, std::int64_t width,

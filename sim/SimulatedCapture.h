@@ -23,7 +23,10 @@ namespace veluna::sim {
 
 class SimulatedCapture final : public platform::ScreenCapture, public platform::ScreenContent {
 public:
-    explicit SimulatedCapture(CaptureWorld& world) : world_(world) {}
+    explicit SimulatedCapture(CaptureWorld& world);
+    // Ends every stream's thread (its stop completions run) and waits for them.
+    ~SimulatedCapture() override;
+    struct Threads;
 
     // ScreenCapture
     bool preflightScreenCaptureAccess() override { return world_.capturePreflight(); }
@@ -42,6 +45,7 @@ public:
 
 private:
     CaptureWorld& world_;
+    std::shared_ptr<Threads> threads_;
     std::mutex mutex_;
     std::unique_ptr<WorkerQueue> requests_; // the shareable-content requests, made on first use
 };

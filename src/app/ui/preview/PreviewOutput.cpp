@@ -1,0 +1,67 @@
+#include "app/ui/preview/PreviewOutput.h"
+
+namespace veluna::preview {
+
+using namespace platform;
+
+std::uint8_t luma709(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    // The weights in 16-bit fixed point, adding up to exactly 65536 so white stays white.
+    constexpr std::uint32_t kR = 13933, kG = 46871, kB = 4732;
+    static_assert(kR + kG + kB == 65536);
+    return std::uint8_t((kR * r + kG * g + kB * b + 32768) >> 16);
+}
+
+void grayscale(const PixelBuffer& from, PixelBuffer& into) {
+    into.width = from.width;
+    into.height = from.height;
+    into.pixelFormat = kPixelFormat32BGRA;
+    into.bytes.resize(from.bytes.size());
+    const std::uint8_t* in = from.bytes.data();
+    std::uint8_t* out = into.bytes.data();
+    for (std::size_t i = 0, n = from.bytes.size() / 4; i < n; ++i, in += 4, out += 4) {
+        const std::uint8_t y = luma709(in[2], in[1], in[0]);
+        out[0] = out[1] = out[2] = y;
+        out[3] = in[3];
+    }
+}
+
+PreviewOutput::PreviewOutput(std::shared_ptr<PreviewRenderer> renderer, bool grayscale,
+                             std::shared_ptr<SerialQueue> queue)
+    : queue(std::move(queue)), renderer(std::move(renderer)) {
+    if (grayscale) imageContext.emplace();
+}
+
+bool PreviewOutput::showable(const SampleBuffer& buffer, StreamOutputType type) {
+    if (type != StreamOutputType::screen || !buffer.valid || !buffer.imageBuffer) return false;
+    const auto& picture = *buffer.imageBuffer;
+    if (picture.pixelFormat != kPixelFormat32BGRA || picture.width <= 0 || picture.height <= 0 ||
+        picture.bytes.size() != std::size_t(picture.width * picture.height * 4))
+        return false;
+    // Idle, blank, suspended, started and stopped frames are never shown; no status: shown.
+    if (!buffer.attachments.empty() && buffer.attachments.front().status &&
+        *buffer.attachments.front().status != std::int64_t(FrameStatus::complete))
+        return false;
+    return true;
+}
+
+void PreviewOutput::stream(CaptureStream&, const SampleBuffer& buffer, StreamOutputType type) {
+    ++received_;
+    if (!showable(buffer, type) || !renderer->isReadyForMoreMediaData()) return;
+    const PixelBuffer* picture = buffer.imageBuffer.get();
+    if (imageContext) {
+        grayscale(*picture, *imageContext);
+        picture = &*imageContext;
+    }
+    // Read in place; the frame handed on is a copy of its own (scaled to the window, or whole).
+    const QImage source(picture->bytes.data(), int(picture->width), int(picture->height),
+                        int(picture->bytesPerRow()), QImage::Format_RGB32);
+    const QSize target = renderer->target();
+    QImage frame = !target.isEmpty() && source.size() != target
+                       ? source.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                       : source.copy();
+    if (frame.constBits() == source.constBits()) frame = source.copy(); // scaled to its own size
+    renderer->enqueue(std::move(frame));
+    ++shown_;
+}
+
+} // namespace veluna::preview
