@@ -56,27 +56,29 @@ public:
         }
     }
 
-    // The wallpaper: a gradient along the diagonal, as the desk fills a pane.
+    // The wallpaper: a gradient along the diagonal, as the desk fills a pane (in 16.16 fixed
+    // point: a frame of two million pixels is drawn many times a second).
     void wallpaper() {
         const double w = double(out_.width), h = double(out_.height);
-        const double norm = 1.0 / std::max(1.0, w * w + h * h);
+        const double norm = 65536.0 / std::max(1.0, w * w + h * h);
+        const auto step = std::int64_t(std::llround(w * norm));
         std::uint8_t* p = out_.bytes.data();
         for (std::int64_t row = 0; row < out_.height; ++row) {
-            const double base = (double(row) + 0.5) * h * norm, step = w * norm;
-            double t = base + 0.5 * step;
-            for (std::int64_t col = 0; col < out_.width; ++col, p += 4, t += step)
-                put(p, mix(kWallpaperFrom, kWallpaperTo, t));
+            std::int64_t t = std::llround((double(row) + 0.5) * h * norm + 0.5 * double(step));
+            for (std::int64_t col = 0; col < out_.width; ++col, p += 4, t += step) {
+                const std::int64_t f = std::clamp<std::int64_t>(t, 0, 65536);
+                p[0] = std::uint8_t(kWallpaperFrom.b +
+                                    (((kWallpaperTo.b - kWallpaperFrom.b) * f + 32768) >> 16));
+                p[1] = std::uint8_t(kWallpaperFrom.g +
+                                    (((kWallpaperTo.g - kWallpaperFrom.g) * f + 32768) >> 16));
+                p[2] = std::uint8_t(kWallpaperFrom.r +
+                                    (((kWallpaperTo.r - kWallpaperFrom.r) * f + 32768) >> 16));
+                p[3] = 0xFF;
+            }
         }
     }
 
 private:
-    static Colour mix(Colour a, Colour b, double t) {
-        t = std::clamp(t, 0.0, 1.0);
-        auto channel = [t](std::uint8_t x, std::uint8_t y) {
-            return std::uint8_t(std::lround(x + (y - x) * t));
-        };
-        return {channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b)};
-    }
     static void put(std::uint8_t* p, Colour c) {
         p[0] = c.b;
         p[1] = c.g;

@@ -1,11 +1,14 @@
 #include "app/ui/preview/PreviewOutput.h"
 
+#include <cstring>
+
 namespace veluna::preview {
 
 using namespace platform;
 
 std::uint8_t luma709(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    // The weights in 16-bit fixed point, adding up to exactly 65536 so white stays white.
+    // The weights in 16-bit fixed point, adding up to exactly 65536 so white stays white (the
+    // frame loop below writes them out).
     constexpr std::uint32_t kR = 13933, kG = 46871, kB = 4732;
     static_assert(kR + kG + kB == 65536);
     return std::uint8_t((kR * r + kG * g + kB * b + 32768) >> 16);
@@ -16,12 +19,16 @@ void grayscale(const PixelBuffer& from, PixelBuffer& into) {
     into.height = from.height;
     into.pixelFormat = kPixelFormat32BGRA;
     into.bytes.resize(from.bytes.size());
+    // A whole pixel at a time (blue in the low byte): a loop the compiler vectorises.
     const std::uint8_t* in = from.bytes.data();
     std::uint8_t* out = into.bytes.data();
-    for (std::size_t i = 0, n = from.bytes.size() / 4; i < n; ++i, in += 4, out += 4) {
-        const std::uint8_t y = luma709(in[2], in[1], in[0]);
-        out[0] = out[1] = out[2] = y;
-        out[3] = in[3];
+    for (std::size_t i = 0, n = from.bytes.size() / 4; i < n; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, in + 4 * i, 4);
+        const std::uint32_t y =
+            (13933u * ((p >> 16) & 0xFF) + 46871u * ((p >> 8) & 0xFF) + 4732u * (p & 0xFF) + 32768u) >> 16;
+        const std::uint32_t grey = (p & 0xFF000000u) | (y << 16) | (y << 8) | y;
+        std::memcpy(out + 4 * i, &grey, 4);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "app/ui/preview/PreviewPanel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -7,6 +10,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
 
 namespace veluna::preview {
@@ -27,20 +31,15 @@ PreviewPanel::PreviewPanel(bool fullScreen, std::shared_ptr<PreviewRenderer> ren
         close_->setObjectName("previewClose");
         close_->setAutoRaise(true);
         close_->setFocusPolicy(Qt::NoFocus);
-        close_->setIcon(symbolIcon("xmark.circle.fill", QPalette::WindowText, 12));
-        close_->setIconSize(QSize(12, 12));
-        close_->setFixedSize(14, 14);
+        close_->setIcon(symbolIcon("xmark.circle.fill", QPalette::WindowText, 16));
         QObject::connect(close_, &QToolButton::clicked, this, [this] { cancelOperation(); });
         title_ = new QLabel(titleBar_);
         title_->setObjectName("previewTitle");
         title_->setTextFormat(Qt::PlainText); // a display's name is outside text
         title_->setAlignment(Qt::AlignCenter);
-        QFont small = title_->font();
-        small.setPointSizeF(small.pointSizeF() * 0.8);
-        title_->setFont(small);
         row->addWidget(close_);
         row->addWidget(title_, 1);
-        row->addSpacing(14);
+        row->addSpacing(4);
     }
     renderer_->setFrameArrived([this] { showFrame(); });
 }
@@ -50,9 +49,28 @@ PreviewPanel::~PreviewPanel() {
 }
 
 void PreviewPanel::setTitle(const std::string& title) {
-    const QString text = QString::fromStdString(title);
-    setWindowTitle(text);
-    if (title_) title_->setText(text);
+    setWindowTitle(QString::fromStdString(title));
+    elideTitle();
+}
+
+void PreviewPanel::setPointWidth(double points) {
+    pointWidth_ = points;
+    resizeEvent(nullptr);
+}
+
+int PreviewPanel::titleBarHeight() const {
+    const double scale = pointWidth_ > 0 ? width() / pointWidth_ : 1;
+    return std::clamp(int(std::lround(kTitleBarPoints * scale)), 12, int(kTitleBarPoints));
+}
+
+void PreviewPanel::elideTitle() {
+    if (!title_) return;
+    QFont font = title_->font();
+    font.setPixelSize(std::max(8, titleBarHeight() * 6 / 10));
+    title_->setFont(font);
+    const int room = std::max(0, titleBar_->width() - 2 * titleBarHeight() - 8);
+    title_->setText(QFontMetrics(font).elidedText(windowTitle(), Qt::ElideRight, room));
+    title_->setToolTip(plainToolTip(windowTitle().toStdString()));
 }
 
 QString PreviewPanel::title() const {
@@ -69,11 +87,17 @@ void PreviewPanel::keyPressEvent(QKeyEvent* event) {
 }
 
 QRect PreviewPanel::viewRect() const {
-    return titleBar_ ? rect().adjusted(0, kTitleBarHeight, 0, 0) : rect();
+    return titleBar_ ? rect().adjusted(0, titleBarHeight(), 0, 0) : rect();
 }
 
 void PreviewPanel::resizeEvent(QResizeEvent*) {
-    if (titleBar_) titleBar_->setGeometry(0, 0, width(), kTitleBarHeight);
+    if (titleBar_) {
+        const int h = titleBarHeight();
+        titleBar_->setGeometry(0, 0, width(), h);
+        close_->setFixedSize(h - 4, h - 4);
+        close_->setIconSize(QSize(h - 6, h - 6));
+        elideTitle();
+    }
     // Frames are decoded off the main thread at the size they are shown.
     renderer_->setTarget(viewRect().size() * devicePixelRatioF());
 }
@@ -93,7 +117,8 @@ void PreviewPanel::paintEvent(QPaintEvent*) {
     if (frame_.isNull()) return;
     // Already fitted with its proportions kept: centred, black bars around it.
     const QSizeF size = frame_.deviceIndependentSize();
-    const QPointF at(view.x() + (view.width() - size.width()) / 2, view.y() + (view.height() - size.height()) / 2);
+    const QPointF at(view.x() + (view.width() - size.width()) / 2,
+                     view.y() + (view.height() - size.height()) / 2);
     p.drawImage(at, frame_);
 }
 
@@ -133,6 +158,7 @@ std::unique_ptr<PreviewWindow> DeskPreviewWindows::open(const PreviewWindowReque
                                                         std::function<void()> willClose) {
     auto* panel = new PreviewPanel(request.fullScreen, request.renderer);
     panel->setWillClose(std::move(willClose));
+    panel->setPointWidth(request.frame.width);
     panel->resize(qMax(1, qRound(request.frame.width)), qMax(1, qRound(request.frame.height)));
     if (request.fullScreen)
         host_.showAboveAll(panel, request.screen, request.frame);

@@ -24,12 +24,15 @@ namespace veluna::preview {
 
 class PreviewPanel final : public QWidget {
 public:
-    static constexpr int kTitleBarHeight = 18; // pixels on the desk
+    static constexpr double kTitleBarPoints = 22; // a utility window's title bar
 
     PreviewPanel(bool fullScreen, std::shared_ptr<PreviewRenderer> renderer, QWidget* parent = nullptr);
     ~PreviewPanel() override;
 
     void setTitle(const std::string& title);
+    // The window's width in points, so that its title bar keeps its size in points when the
+    // desk shows it scaled.
+    void setPointWidth(double points);
     QString title() const;
     // What closing it (close button, Escape) tells its owner; empty: nobody.
     void setWillClose(std::function<void()> willClose) { willClose_ = std::move(willClose); }
@@ -47,6 +50,8 @@ protected:
 
 private:
     QRect viewRect() const;
+    int titleBarHeight() const;
+    void elideTitle();
     void showFrame();
 
     const bool fullScreen_;
@@ -56,13 +61,15 @@ private:
     QLabel* title_ = nullptr;
     QToolButton* close_ = nullptr;
     QImage frame_;
+    double pointWidth_ = 0;
 };
 
 // Preview windows in their display's pane on the desk.
 class DeskPreviewWindows final : public PreviewWindows {
 public:
     explicit DeskPreviewWindows(ScreenHost& host) : host_(host) {}
-    std::unique_ptr<PreviewWindow> open(const PreviewWindowRequest& request, std::function<void()> willClose) override;
+    std::unique_ptr<PreviewWindow> open(const PreviewWindowRequest& request,
+                                        std::function<void()> willClose) override;
     // The panel shown now, if any (for tests and pictures).
     PreviewPanel* current() const { return current_; }
 
