@@ -24,11 +24,10 @@ constexpr DisplayID kLeftMonitor = 2; // 2560 × 1440, the clock window at (800,
 // Waits (without a time limit a test would assert) for what other threads hand over.
 template <class T> class Inbox {
 public:
+    // Notified under the lock: the waiter may destroy the inbox as soon as it sees the item.
     void put(T value) {
-        {
-            std::lock_guard lock(mutex_);
-            items_.push_back(std::move(value));
-        }
+        std::lock_guard lock(mutex_);
+        items_.push_back(std::move(value));
         changed_.notify_all();
     }
     // The first `n` items, once they are there (none after a minute: the test fails).

@@ -32,6 +32,39 @@ void grayscale(const PixelBuffer& from, PixelBuffer& into) {
     }
 }
 
+QImage fitted(const PixelBuffer& from, QSize room) {
+    const std::int64_t sw = from.width, sh = from.height;
+    // The largest size of the picture's proportions that fits the room, at least one pixel.
+    std::int64_t w = room.width(), h = sh * room.width() / std::max<std::int64_t>(sw, 1);
+    if (h > room.height()) {
+        h = room.height();
+        w = sw * room.height() / std::max<std::int64_t>(sh, 1);
+    }
+    w = std::clamp<std::int64_t>(w, 1, std::max<std::int64_t>(sw, 1));
+    h = std::clamp<std::int64_t>(h, 1, std::max<std::int64_t>(sh, 1));
+    QImage out(int(w), int(h), QImage::Format_RGB32);
+    // Each pixel is the average of the source pixels it covers (never enlarged).
+    for (std::int64_t y = 0; y < h; ++y) {
+        const std::int64_t y0 = y * sh / h, y1 = std::max(y0 + 1, (y + 1) * sh / h);
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(int(y)));
+        for (std::int64_t x = 0; x < w; ++x) {
+            const std::int64_t x0 = x * sw / w, x1 = std::max(x0 + 1, (x + 1) * sw / w);
+            std::uint32_t sum[3] = {0, 0, 0};
+            for (std::int64_t yy = y0; yy < y1; ++yy) {
+                const std::uint8_t* p = from.bytes.data() + (yy * sw + x0) * 4;
+                for (std::int64_t xx = x0; xx < x1; ++xx, p += 4) {
+                    sum[0] += p[0];
+                    sum[1] += p[1];
+                    sum[2] += p[2];
+                }
+            }
+            const auto n = std::uint32_t((y1 - y0) * (x1 - x0));
+            line[x] = qRgb(int((sum[2] + n / 2) / n), int((sum[1] + n / 2) / n), int((sum[0] + n / 2) / n));
+        }
+    }
+    return out;
+}
+
 PreviewOutput::PreviewOutput(std::shared_ptr<PreviewRenderer> renderer, bool grayscale,
                              std::shared_ptr<SerialQueue> queue)
     : queue(std::move(queue)), renderer(std::move(renderer)) {
@@ -59,14 +92,9 @@ void PreviewOutput::stream(CaptureStream&, const SampleBuffer& buffer, StreamOut
         grayscale(*picture, *imageContext);
         picture = &*imageContext;
     }
-    // Read in place; the frame handed on is a copy of its own (scaled to the window, or whole).
-    const QImage source(picture->bytes.data(), int(picture->width), int(picture->height),
-                        int(picture->bytesPerRow()), QImage::Format_RGB32);
     const QSize target = renderer->target();
-    QImage frame = !target.isEmpty() && source.size() != target
-                       ? source.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                       : source.copy();
-    if (frame.constBits() == source.constBits()) frame = source.copy(); // scaled to its own size
+    QImage frame =
+        fitted(*picture, target.isEmpty() ? QSize(int(picture->width), int(picture->height)) : target);
     renderer->enqueue(std::move(frame));
     ++shown_;
 }

@@ -9,6 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include <QImage>
+#include <QSize>
+
 #include "app/ui/preview/PreviewRenderer.h"
 #include "veluna/platform/ScreenCapture.h"
 
@@ -19,11 +22,17 @@ std::uint8_t luma709(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // The same picture in grey, in a BGRA buffer of the same size (`into`, reused between frames).
 void grayscale(const platform::PixelBuffer& from, platform::PixelBuffer& into);
 
+// The picture at the largest size of its proportions that fits `room` (never larger than it is),
+// each pixel the average of those it covers. Done here rather than by Qt's scaling, which hands
+// large images to threads of its own.
+QImage fitted(const platform::PixelBuffer& from, QSize room);
+
 class PreviewOutput final : public platform::StreamOutput {
 public:
     static constexpr const char* kQueueLabel = "local.veluna.preview";
 
-    PreviewOutput(std::shared_ptr<PreviewRenderer> renderer, bool grayscale, std::shared_ptr<SerialQueue> queue);
+    PreviewOutput(std::shared_ptr<PreviewRenderer> renderer, bool grayscale,
+                  std::shared_ptr<SerialQueue> queue);
 
     // Whether the stream's frame may be shown at all: a screen frame, valid, with a picture, and
     // a status of "complete" when it says one.

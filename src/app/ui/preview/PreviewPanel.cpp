@@ -126,9 +126,11 @@ namespace {
 
 class HostedPreviewWindow final : public PreviewWindow {
 public:
-    HostedPreviewWindow(ScreenHost& host, PreviewPanel* panel, const platform::Rect& frame)
-        : host_(host), panel_(panel), frame_(frame) {}
+    HostedPreviewWindow(ScreenHost& host, QPointer<PreviewPanel>& current, PreviewPanel* panel,
+                        const platform::Rect& frame)
+        : host_(host), current_(current), panel_(panel), frame_(frame) {}
     ~HostedPreviewWindow() override {
+        if (current_ == panel_) current_ = nullptr;
         if (!panel_) return;
         panel_->setWillClose(nullptr);
         host_.close(panel_);
@@ -148,6 +150,7 @@ public:
 
 private:
     ScreenHost& host_;
+    QPointer<PreviewPanel>& current_;
     QPointer<PreviewPanel> panel_;
     platform::Rect frame_;
 };
@@ -173,7 +176,7 @@ std::unique_ptr<PreviewWindow> DeskPreviewWindows::open(const PreviewWindowReque
     QApplication::setActiveWindow(top);
     panel->setFocus(Qt::ActiveWindowFocusReason);
     current_ = panel;
-    return std::make_unique<HostedPreviewWindow>(host_, panel, request.frame);
+    return std::make_unique<HostedPreviewWindow>(host_, current_, panel, request.frame);
 }
 
 } // namespace veluna::preview
