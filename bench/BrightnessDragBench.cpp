@@ -148,7 +148,7 @@ bool run(int monitors) {
     TimePoint released{};
     const auto startedAt = loop.now();
     std::function<void()> tick = [&] {
-        auto& hw = controller->hardware;
+        auto& hw = controller->hardware();
         const bool probed = hw.probing.empty() && hw.snapshot(uuid) &&
                             hw.snapshot(uuid)->values.contains(MonitorControl::brightness);
         if (!probed ||

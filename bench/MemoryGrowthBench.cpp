@@ -208,9 +208,9 @@ int main(int argc, char** argv) {
 
     bool ok = measure("enable/disable cycles", rounds, [&] {
         model.send(display, DisplayAction{DisplayAction::ToggleVeluna{}});
-        if (!driver.settle([&] { return controller.hidpi->sessions().contains(display.id); })) return false;
+        if (!driver.settle([&] { return controller.hidpi().sessions().contains(display.id); })) return false;
         model.send(display, DisplayAction{DisplayAction::ToggleVeluna{}});
-        return driver.settle([&] { return controller.hidpi->sessions().empty(); });
+        return driver.settle([&] { return controller.hidpi().sessions().empty(); });
     });
 
     QWidget* button = application->statusItem().button();

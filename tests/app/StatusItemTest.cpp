@@ -11,6 +11,7 @@
 #include "app/Panels.h"
 #include "app/console/NumberFormat.h"
 #include "app/ui/MenuMarkImage.h"
+#include "app/ui/SharedViews.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -107,7 +108,8 @@ TEST(StatusItemView, TooltipsShowTheirTextAsItStands) {
     const std::string dot = "  \u00B7  ";
     for (const std::string& text :
          std::vector<std::string>{"Corvid QH27" + dot + "2560 \u00D7 1440" + dot + "60 Hz\nClick for tools.",
-                                  "<b>Desk</b> &amp;" + dot + "60 Hz\nClick for tools."}) {
+                                  "<b>Desk</b> &amp;" + dot + "60 Hz\nClick for tools.",
+                                  "Tone & Shift" + dot + "60 Hz\nClick for tools."}) {
         SCOPED_TRACE(text);
         auto [plain, lines] = shown(plainToolTip(text), 40);
         EXPECT_EQ(plain, text); // two-space separators kept, markup shown as text

@@ -57,31 +57,42 @@ TEST_F(Controller, FlagsDecideWhatACallbackForgets) {
         {platform::kDisplayDisabledFlag, false, true},
         {platform::kDisplayBeginConfigurationFlag, false, false},
     };
-    make();
-    auto& c = *controller;
     for (const auto& k : cases) {
-        c.connectedModeDisplays = {{kHalvard, kHalvardUUID}};
+        SCOPED_TRACE(k.flags);
+        // Halvard's remembered native mode is in effect; Corvid's restores of virtual Veluna ran
+        // out (refused: the monitor uses HDR); both monitors were read.
+        controller.reset();
+        DisplayPrefs native(false);
+        native.rememberNativeMode(ModeSignature::from(*system.displays->currentMode(kHalvard)));
+        storePrefs(kHalvardUUID, native);
+        storePrefs(kCorvidUUID, DisplayPrefs(true, Rung{1280, 720}));
+        recorder.panelDetails[kCorvid].hdr = true;
+        launch();
+        settle();
         for (int i = 0; i < 3; ++i)
-            c.enableRetries.recordFailure(kHalvardUUID);
-        c.needsOutputColorCheck = {kHalvard};
-        c.appliedNativeModes = {{kHalvard, kHalvardUUID}};
-        c.hardware.setHardware({{kHalvardUUID, HardwareSnapshot{.id = kHalvard, .ticket = "t", .values = {}}},
-                                {kCorvidUUID, HardwareSnapshot{.id = kCorvid, .ticket = "u", .values = {}}}});
-        c.hardware.probing = {{kHalvardUUID, HardwareProbe{kHalvard, "t"}}};
-        c.lastArrangedSet = {kHalvardUUID};
+            controller->reconcile();
+        auto& c = *controller;
+        ASSERT_TRUE(c.connectedModeDisplays().contains(kHalvard));
+        ASSERT_TRUE(c.appliedNativeModes().contains(kHalvard));
+        ASSERT_FALSE(c.enableRetries().allows(kCorvidUUID));
+        ASSERT_TRUE(c.hardware().snapshot(kHalvardUUID) && c.hardware().snapshot(kCorvidUUID));
+        ASSERT_FALSE(c.lastArrangedSet().empty());
+
         AppDelegate::reconfigured(controller, scheduler, kHalvard, k.flags);
         scheduler.runUntilIdle();
-        SCOPED_TRACE(k.flags);
-        EXPECT_EQ(c.connectedModeDisplays.empty(), k.resetsRestore);
-        EXPECT_EQ(c.enableRetries.allows(kHalvardUUID), k.resetsRestore);
-        EXPECT_EQ(c.needsOutputColorCheck.empty(), k.resetsRestore);
-        EXPECT_EQ(c.appliedNativeModes.empty(), k.resetsRestore);
-        EXPECT_EQ(c.hardware.hardware().size(), k.dropsHardware ? 1u : 2u);
-        EXPECT_EQ(c.hardware.probing.empty(), k.dropsHardware);
-        EXPECT_EQ(c.lastArrangedSet.empty(), k.dropsHardware);
-        EXPECT_TRUE(c.hardware.hardware().contains(kCorvidUUID));
-        EXPECT_TRUE(c.reconcileWork);
-        c.enableRetries.reset(kHalvardUUID);
+        EXPECT_EQ(c.connectedModeDisplays().contains(kHalvard), !k.resetsRestore);
+        EXPECT_EQ(c.appliedNativeModes().contains(kHalvard), !k.resetsRestore);
+        EXPECT_EQ(c.hardware().snapshot(kHalvardUUID) != nullptr, !k.dropsHardware);
+        EXPECT_EQ(c.lastArrangedSet().empty(), k.dropsHardware);
+        EXPECT_TRUE(c.hardware().snapshot(kCorvidUUID)); // another display's state stays
+        EXPECT_TRUE(c.connectedModeDisplays().contains(kCorvid));
+        EXPECT_FALSE(c.enableRetries().allows(kCorvidUUID));
+        AppDelegate::reconfigured(controller, scheduler, kCorvid, k.flags);
+        scheduler.runUntilIdle();
+        EXPECT_EQ(c.enableRetries().allows(kCorvidUUID), k.resetsRestore);
+        // One pass follows, half a second later: it sees the displays connected again.
+        scheduler.advance(seconds(0.5));
+        EXPECT_TRUE(c.connectedModeDisplays().contains(kHalvard));
     }
 }
 
@@ -103,9 +114,9 @@ TEST_F(Controller, WakeAndLanguageChanges) {
     ASSERT_TRUE(recorder.wake);
     recorder.wake(); // as the workspace does, from its own thread
     scheduler.runUntilIdle();
-    EXPECT_TRUE(controller->needsWakeColorRestore);
+    EXPECT_TRUE(controller->needsWakeColorRestore());
     scheduler.advance(seconds(0.5));
-    EXPECT_FALSE(controller->needsWakeColorRestore); // the settled pass checked the formats again
+    EXPECT_FALSE(controller->needsWakeColorRestore()); // the settled pass checked the formats again
 
     recorder.log.clear();
     language.select("de");

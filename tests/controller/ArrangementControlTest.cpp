@@ -65,7 +65,7 @@ TEST_F(Arranging, PlacesBesideEachSideOfTheReferenceWithAnOffset) {
         controller->place(side, physical(kHalvard), kBuiltinUUID, 100);
         EXPECT_EQ(frame(kHalvard).origin, side.origin(frame(kHalvard).size, frame(kBuiltin), 100));
         EXPECT_TRUE(system.displays->isMain(kBuiltin));
-        EXPECT_FALSE(controller->lastErrors.contains(kHalvardUUID));
+        EXPECT_FALSE(message(kHalvardUUID));
         auto prefs = Store(defaults).prefs(kHalvardUUID).value();
         EXPECT_EQ(prefs.placement, side);
         EXPECT_EQ(prefs.placementReference, kBuiltinUUID);
@@ -106,7 +106,7 @@ TEST_F(Arranging, AnOverlappingPlacementChangesNothingAndSaysSo) {
     world->failNext(sim::World::Step::complete, platform::kErrorFailure);
     LoggedWarnings log;
     controller->place(DisplaySide::below, physical(kHalvard), kBuiltinUUID, 0);
-    EXPECT_EQ(controller->lastErrors.at(kHalvardUUID), "macOS could not apply this display position.");
+    EXPECT_EQ(controller->message(kHalvardUUID), "macOS could not apply this display position.");
     // The reason reaches the log once, beside the user's text.
     EXPECT_EQ(log.warnings(),
               std::vector<std::string>{kHalvardUUID + std::string(": the placement did not stick")});

@@ -63,10 +63,13 @@ public:
         scheduler.runUntilIdle();
     }
     // The display's message, none when it shows none.
-    std::optional<std::string> message(const std::string& uuid) const {
-        auto it = controller->lastErrors.find(uuid);
-        if (it == controller->lastErrors.end()) return std::nullopt;
-        return it->second;
+    std::optional<std::string> message(const std::string& uuid) const { return controller->message(uuid); }
+    // How many of the world's displays show a message.
+    std::size_t messageCount() const {
+        std::size_t n = 0;
+        for (const auto* uuid : {&kBuiltinUUID, &kCorvidUUID, &kHalvardUUID})
+            n += message(*uuid).has_value();
+        return n;
     }
     // A change another process (System Settings) makes, kept for the session.
     void

@@ -34,32 +34,57 @@ public:
 
 TEST_F(Dispatch, GuardsDropActionsWithoutATrace) {
     auto halvard = physical(kHalvard);
+    auto corvid = physical(kCorvid);
     auto renumbered = halvard;
     renumbered.uuid = kCorvidUUID;
     auto unplugged = halvard;
     unplugged.id = 77;
+    const auto revert = [&] { controller->perform(WorkspaceAction{WorkspaceAction::ConfirmMode{false}}); };
     struct Case {
         const char* name;
-        std::function<void(AppDelegate&)> state;
+        std::function<void()> start, finish; // what is in flight when the action comes, and its end
         PhysicalDisplay display;
         bool runs;
     };
     const Case cases[] = {
-        {"unplugged", [](AppDelegate&) {}, unplugged, false},
-        {"renumbered", [](AppDelegate&) {}, renumbered, false},
-        {"refresh change", [](AppDelegate& c) { c.changingRefresh = true; }, halvard, false},
-        {"power change", [](AppDelegate& c) { c.powerChange = kCorvidUUID; }, halvard, false},
+        {"unplugged", [] {}, [] {}, unplugged, false},
+        {"renumbered", [] {}, [] {}, renumbered, false},
         {"mode preview",
-         [this](AppDelegate& c) {
-             c.previewNativeMode(modeWithID(kCorvid, 14), physical(kCorvid), std::nullopt);
+         [&] { controller->perform(act(DisplayAction::Mode{modeWithID(kCorvid, 14)}), corvid); }, revert,
+         halvard, false},
+        {"power change", [&] { controller->perform(act(DisplayAction::Power{false}), corvid); },
+         [&] {
+             settle();
+             controller->perform(act(DisplayAction::Power{true}), corvid);
+             settle();
          },
          halvard, false},
-        {"idle", [](AppDelegate&) {}, halvard, true},
+        // A native mode under virtual Veluna: the session ends first, and the mode follows later.
+        {"refresh change",
+         [&] {
+             controller->perform(act(DisplayAction::ToggleVeluna{}), corvid);
+             settle();
+             controller->perform(act(DisplayAction::Mode{modeWithID(kCorvid, 14)}), corvid);
+         },
+         [&] {
+             scheduler.advance(seconds(0.5));
+             revert();
+             settle();
+             controller->perform(act(DisplayAction::ToggleVeluna{}), corvid);
+             settle();
+         },
+         halvard, false},
+        {"idle", [] {}, [] {}, halvard, true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        k.state(*controller);
-        controller->lastErrors[kHalvardUUID] = "old";
+        // An earlier failure leaves a message that only an action that runs clears.
+        world->failNext(sim::World::Step::complete, platform::kErrorIllegalArgument);
+        controller->perform(act(DisplayAction::Main{}), halvard);
+        ASSERT_TRUE(message(kHalvardUUID));
+        k.start();
+        ASSERT_EQ(controller->isBusy(),
+                  k.display.id == kHalvard && k.display.uuid == kHalvardUUID && !k.runs);
         const int updates = recorder.updates;
         controller->perform(act(DisplayAction::Main{}), k.display);
         EXPECT_EQ(message(kHalvardUUID).has_value(), !k.runs);
@@ -70,19 +95,17 @@ TEST_F(Dispatch, GuardsDropActionsWithoutATrace) {
         controller->perform(act(DisplayAction::Favorite{favorite}), k.display);
         EXPECT_EQ(Store(defaults).favoriteModes(k.display.uuid).contains(favorite), there);
         if (there) Store(defaults).toggleFavoriteMode(favorite, k.display.uuid, false);
-        controller->finishModePreview({.refreshControls = false, .restoreVirtual = false});
-        controller->changingRefresh = false;
-        controller->powerChange.reset();
-        controller->lastErrors.clear();
+        k.finish();
+        EXPECT_FALSE(controller->isBusy());
     }
 
     // Power waits for no enable, but not for a mode preview either way.
-    ASSERT_TRUE(controller->previewNativeMode(modeWithID(kCorvid, 14), physical(kCorvid), std::nullopt));
+    ASSERT_TRUE(controller->previewNativeMode(modeWithID(kCorvid, 14), corvid, std::nullopt));
     controller->perform(act(DisplayAction::Power{false}), halvard);
-    EXPECT_FALSE(controller->powerChange);
-    controller->finishModePreview({.refreshControls = false, .restoreVirtual = false});
+    EXPECT_FALSE(controller->powerChange());
+    revert();
     controller->perform(act(DisplayAction::Power{false}), halvard);
-    EXPECT_EQ(controller->powerChange, kHalvardUUID);
+    EXPECT_EQ(controller->powerChange(), kHalvardUUID);
 }
 
 TEST_F(Dispatch, Mirroring) {
@@ -99,18 +122,28 @@ TEST_F(Dispatch, Mirroring) {
     EXPECT_EQ(mirror(kBuiltin), platform::kNullDisplay);
     EXPECT_EQ(message(kHalvardUUID), "macOS could not change mirroring.");
 
+    // Virtual Veluna on during this run, its session ended by a reconnection and not restored (the
+    // monitor now uses HDR): the display still wants it back.
     storePrefs(kHalvardUUID, DisplayPrefs(true, Rung{1280, 720}));
-    controller->virtualHiDPIDisplaysThisLaunch.insert(kHalvardUUID);
+    controller->perform(act(DisplayAction::ToggleVeluna{}), halvard);
+    settle();
+    recorder.panelDetails[kHalvard].hdr = true;
+    ASSERT_TRUE(world->unplug(kHalvardUUID));
+    settle();
+    ASSERT_TRUE(world->replug(kHalvardUUID, true));
+    settle();
+    ASSERT_FALSE(controller->hidpi().sessions().contains(kHalvard));
+    ASSERT_TRUE(controller->virtualHiDPIDisplaysThisLaunch().contains(kHalvardUUID));
     EXPECT_EQ(mirror(kBuiltin), kBuiltin);
     EXPECT_FALSE(message(kHalvardUUID));
     EXPECT_FALSE(Store(defaults).prefs(kHalvardUUID)->enabled); // virtual Veluna no longer wanted
-    EXPECT_FALSE(controller->virtualHiDPIDisplaysThisLaunch.contains(kHalvardUUID));
+    EXPECT_FALSE(controller->virtualHiDPIDisplaysThisLaunch().contains(kHalvardUUID));
     EXPECT_EQ(mirror(0), platform::kNullDisplay);
 
     // Onto a monitor's virtual display: refused with the reason.
     controller->toggleDisplay(physical(kCorvid));
     settle();
-    const auto virtualID = controller->hidpi->sessions().at(kCorvid).virtualID;
+    const auto virtualID = controller->hidpi().sessions().at(kCorvid).virtualID;
     EXPECT_EQ(mirror(virtualID), platform::kNullDisplay);
     EXPECT_EQ(message(kHalvardUUID), "Turn off virtual Veluna on the target display before mirroring.");
     // A monitor under virtual Veluna is a mirror already: nothing happens.
@@ -180,7 +213,7 @@ TEST_F(Dispatch, DisplayPanelAndTestPatterns) {
     // A test pattern for a monitor under virtual Veluna opens on its virtual display's screen.
     controller->toggleDisplay(physical(kCorvid));
     settle();
-    const auto virtualID = controller->hidpi->sessions().at(kCorvid).virtualID;
+    const auto virtualID = controller->hidpi().sessions().at(kCorvid).virtualID;
     recorder.log.clear();
     controller->perform(act(DisplayAction::Check{CheckPattern::grid}), physical(kCorvid));
     const auto b = system.displays->bounds(virtualID);
@@ -200,22 +233,26 @@ TEST_F(Dispatch, DisplayPanelAndTestPatterns) {
 }
 
 TEST_F(Dispatch, WorkspaceActionsAndTheirNotices) {
-    controller->notice = "stale";
     recorder.controlsAccept = false;
     controller->perform(WorkspaceAction{WorkspaceAction::Volume{0.5}});
-    EXPECT_EQ(controller->notice, "The current audio output does not support system volume controls.");
+    EXPECT_EQ(recorder.state.notice, "The current audio output does not support system volume controls.");
     controller->perform(WorkspaceAction{WorkspaceAction::SetSystemColor{SystemColor::nightShift, true}});
-    EXPECT_EQ(controller->notice, "Could not change Night Shift. Check System Settings.");
+    EXPECT_EQ(recorder.state.notice, "Could not change Night Shift. Check System Settings.");
     recorder.controlsAccept = true;
     controller->perform(WorkspaceAction{WorkspaceAction::SetSystemColor{SystemColor::trueTone, true}});
-    EXPECT_FALSE(controller->notice);
+    EXPECT_FALSE(recorder.state.notice);
     EXPECT_EQ(recorder.state.colors.at(SystemColor::trueTone), true);
 
-    // Refresh: every monitor gets fresh restore attempts and a new output-format check.
+    // Refresh: every monitor gets fresh restore attempts and a new output-format check. Here the
+    // restores wanted at launch run out, each refused since the monitor uses HDR.
+    storePrefs(kCorvidUUID, DisplayPrefs(true, Rung{1280, 720}));
+    recorder.panelDetails[kCorvid].hdr = true;
+    scheduler.advance(seconds(1)); // the display panel's last answer is a second old
     for (int i = 0; i < 3; ++i)
-        controller->enableRetries.recordFailure(kCorvidUUID);
+        controller->reconcile();
+    ASSERT_FALSE(controller->enableRetries().allows(kCorvidUUID));
     controller->perform(WorkspaceAction{WorkspaceAction::Refresh{}});
-    EXPECT_TRUE(controller->enableRetries.allows(kCorvidUUID));
+    EXPECT_TRUE(controller->enableRetries().allows(kCorvidUUID));
 
     // Through the console's outlets, as every view sends them.
     recorder.log.clear();
@@ -237,15 +274,15 @@ TEST_F(Dispatch, TheLoginItemIsADesktopEntryInTheAutostartFolder) {
     controller->perform(WorkspaceAction{WorkspaceAction::Login{}});
     EXPECT_FALSE(std::filesystem::exists(entry));
     EXPECT_FALSE(recorder.state.login);
-    EXPECT_FALSE(controller->notice);
+    EXPECT_FALSE(recorder.state.notice);
 
     // The folder cannot be made: the system's own words in the notice.
     std::filesystem::remove(entry.parent_path());
     std::ofstream(entry.parent_path()) << "not a folder";
     controller->perform(WorkspaceAction{WorkspaceAction::Login{}});
-    ASSERT_TRUE(controller->notice);
-    EXPECT_EQ(controller->notice->rfind("Could not change the login setting. ", 0), 0u);
-    EXPECT_GT(controller->notice->size(), std::string("Could not change the login setting. ").size());
+    ASSERT_TRUE(recorder.state.notice);
+    EXPECT_EQ(recorder.state.notice->rfind("Could not change the login setting. ", 0), 0u);
+    EXPECT_GT(recorder.state.notice->size(), std::string("Could not change the login setting. ").size());
 
     const auto saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", "/tmp/veluna-config");

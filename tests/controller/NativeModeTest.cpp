@@ -36,12 +36,12 @@ TEST_F(NativeMode, TheCountdownRunsFifteenSecondsThenRevertsModeAndOrigins) {
     EXPECT_EQ(recorder.confirmation, (DisplayWindow::ModeConfirmation{"Halvard FD24", 15}));
     scheduler.advance(seconds(14.0));
     EXPECT_EQ(recorder.confirmation, (DisplayWindow::ModeConfirmation{"Halvard FD24", 1}));
-    EXPECT_TRUE(controller->modePreview);
+    EXPECT_TRUE(controller->modePreview());
     scheduler.advance(seconds(0.99));
     EXPECT_EQ(recorder.confirmation->seconds, 1); // never 0
     EXPECT_EQ(modeID(kHalvard), 22);
     scheduler.advance(seconds(0.26)); // the first tick after the deadline
-    EXPECT_FALSE(controller->modePreview);
+    EXPECT_FALSE(controller->modePreview());
     EXPECT_FALSE(recorder.confirmation);
     EXPECT_EQ(modeID(kHalvard), 20);
     settle();
@@ -56,7 +56,7 @@ TEST_F(NativeMode, KeepRemembersTheModeWhichComesBackAfterReconnection) {
     ASSERT_TRUE(trial(22));
     scheduler.advance(seconds(3));
     confirm(true);
-    EXPECT_FALSE(controller->modePreview);
+    EXPECT_FALSE(controller->modePreview());
     EXPECT_EQ(modeID(kHalvard), 22);
     auto prefs = store().prefs(kHalvardUUID).value();
     EXPECT_FALSE(prefs.enabled);
@@ -95,8 +95,9 @@ TEST_F(NativeMode, KeepOnlyHoldsTheRequestedModeInTime) {
     EXPECT_FALSE(store().prefs(kHalvardUUID).value_or(DisplayPrefs()).nativeMode);
 
     // Pressed after the deadline (before the tick saw it): revert without that message.
-    controller->lastErrors.clear();
-    ASSERT_TRUE(trial(22));
+    // Chosen again on the panel: the old message goes with the new action.
+    controller->perform(DisplayAction{DisplayAction::Mode{modeWithID(kHalvard, 22)}}, physical(kHalvard));
+    ASSERT_TRUE(controller->modePreview());
     scheduler.sleepMachine(seconds(15)); // the Mac slept through the deadline: no tick saw it
     confirm(true);
     EXPECT_EQ(modeID(kHalvard), 20);
@@ -106,7 +107,7 @@ TEST_F(NativeMode, KeepOnlyHoldsTheRequestedModeInTime) {
 TEST_F(NativeMode, RefusalsAndFailures) {
     // The mode in effect, a second trial while one runs, a mode the display lost.
     EXPECT_FALSE(trial(20));
-    EXPECT_FALSE(controller->modePreview);
+    EXPECT_FALSE(controller->modePreview());
     ASSERT_TRUE(trial(22));
     EXPECT_FALSE(trial(23));
     EXPECT_EQ(modeID(kHalvard), 22);
@@ -150,46 +151,46 @@ TEST_F(NativeMode, TheDisplayLeavingOrMirroredEndsThePreviewUntouched) {
         displays.configureDisplayMirrorOfDisplay(config, kHalvard, kCorvid);
     });
     settle();
-    EXPECT_FALSE(controller->modePreview);
+    EXPECT_FALSE(controller->modePreview());
     EXPECT_EQ(modeID(kHalvard), 22); // nothing was changed on a display in a mirror set
 }
 
 TEST_F(NativeMode, ANativeRateOfTheCurrentSizeGoesOnTrial) {
     controller->changeRefresh(50, physical(kHalvard), std::nullopt);
-    ASSERT_TRUE(controller->modePreview);
+    ASSERT_TRUE(controller->modePreview());
     EXPECT_EQ(modeID(kHalvard), 21);
     confirm(false);
     controller->changeRefresh(75, physical(kHalvard), std::nullopt);
-    EXPECT_FALSE(controller->modePreview);
+    EXPECT_FALSE(controller->modePreview());
     EXPECT_EQ(message(kHalvardUUID), "The selected refresh rate is no longer available.");
 }
 
 TEST_F(NativeMode, ANativeModeUnderVirtualVelunaComesBackToItOnRevertAndIsStoredOnKeep) {
     controller->toggleDisplay(physical(kCorvid));
     settle();
-    ASSERT_TRUE(controller->hidpi->sessions().contains(kCorvid));
-    const auto rung = controller->hidpi->sessions().at(kCorvid).currentRung;
+    ASSERT_TRUE(controller->hidpi().sessions().contains(kCorvid));
+    const auto rung = controller->hidpi().sessions().at(kCorvid).currentRung;
 
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep);
         controller->selectNativeMode(modeWithID(kCorvid, 14), physical(kCorvid));
-        EXPECT_TRUE(controller->changingRefresh);
-        EXPECT_FALSE(controller->hidpi->sessions().contains(kCorvid));
+        EXPECT_TRUE(controller->changingRefresh());
+        EXPECT_FALSE(controller->hidpi().sessions().contains(kCorvid));
         scheduler.advance(seconds(0.49));
-        EXPECT_FALSE(controller->modePreview);
+        EXPECT_FALSE(controller->modePreview());
         scheduler.advance(seconds(0.01));
-        ASSERT_TRUE(controller->modePreview);
-        EXPECT_FALSE(controller->changingRefresh);
+        ASSERT_TRUE(controller->modePreview());
+        EXPECT_FALSE(controller->changingRefresh());
         EXPECT_EQ(modeID(kCorvid), 14);
         confirm(keep);
         settle();
         auto prefs = store().prefs(kCorvidUUID).value();
         if (!keep) {
-            ASSERT_TRUE(controller->hidpi->sessions().contains(kCorvid));
-            EXPECT_EQ(controller->hidpi->sessions().at(kCorvid).currentRung, rung);
+            ASSERT_TRUE(controller->hidpi().sessions().contains(kCorvid));
+            EXPECT_EQ(controller->hidpi().sessions().at(kCorvid).currentRung, rung);
             EXPECT_TRUE(prefs.enabled); // brought back without saving anything new
         } else {
-            EXPECT_FALSE(controller->hidpi->sessions().contains(kCorvid));
+            EXPECT_FALSE(controller->hidpi().sessions().contains(kCorvid));
             EXPECT_FALSE(prefs.enabled);
             EXPECT_EQ(prefs.nativeMode, ModeSignature::from(modeWithID(kCorvid, 14)));
         }

@@ -24,26 +24,31 @@ public:
 
 TEST_F(PanelBuilder, OnePanelPerDisplayInOrderWithEveryField) {
     storePrefs(kCorvidUUID, DisplayPrefs(true, Rung{1920, 1080}));
-    launch();
-    settle();
-    ASSERT_TRUE(controller->hidpi->sessions().contains(kCorvid));
-    const auto& session = controller->hidpi->sessions().at(kCorvid);
-    mirrorFromOutside(kHalvard, kBuiltin);
-    std::optional<platform::DisplayID> independent;
-    controller->virtualDisplays.create({1280, 720}, [&](auto id) { independent = id; });
-    settle();
-    ASSERT_TRUE(independent);
+    // A display turned off in an earlier run, which cannot be found to turn on again.
     PhysicalDisplay remembered;
     remembered.id = 9;
     remembered.uuid = kOffUUID;
     remembered.name = "Ostra 32";
-    controller->disconnected[kOffUUID] = DisconnectedDisplay{remembered, "Ostra 32", false, std::nullopt};
-    controller->lastErrors[kOffUUID] = "earlier";
+    DisconnectedDisplay::save(defaults, {{kOffUUID, {remembered, "Ostra 32", false, std::nullopt}}});
+    launch();
+    settle();
+    ASSERT_TRUE(controller->hidpi().sessions().contains(kCorvid));
+    const auto& session = controller->hidpi().sessions().at(kCorvid);
+    mirrorFromOutside(kHalvard, kBuiltin);
+    const auto before = Displays::onlineIDs(system);
+    controller->perform(WorkspaceAction{WorkspaceAction::AddVirtual{{1280, 720}}});
+    settle();
+    std::optional<platform::DisplayID> independent;
+    for (auto id : Displays::onlineIDs(system))
+        if (std::ranges::find(before, id) == before.end()) independent = id;
+    ASSERT_TRUE(independent);
+    controller->perform(DisplayAction{DisplayAction::Power{true}}, remembered);
+    settle();
     recorder.panelDetails[kHalvard] = {"Halvard (panel)", false, 0};
     recorder.panelDetails[kCorvid] = {std::nullopt, false, 90};
     recorder.systemVolume = 1.5;
     recorder.colors = {{SystemColor::nightShift, true}};
-    controller->nativePanelSnapshot.reset();
+    scheduler.advance(seconds(1)); // the display panel's last answer is a second old
     controller->updateControls();
 
     // Monitors by name (the bridge's name counts), the built-in panel, the free-standing display.
@@ -88,7 +93,8 @@ TEST_F(PanelBuilder, OnePanelPerDisplayInOrderWithEveryField) {
     // The remembered display that is off, and the display with the only desktop.
     const auto& off = panel(kOffUUID);
     EXPECT_FALSE(off.connected);
-    EXPECT_EQ(off.message, "earlier");
+    EXPECT_EQ(off.message,
+              "Could not reconnect this display. Reopen the lid or reconnect the display cable.");
     EXPECT_FALSE(off.canTogglePower);
     EXPECT_FALSE(off.mode);
     EXPECT_TRUE(panel(kBuiltinUUID).builtIn);
@@ -107,7 +113,7 @@ TEST_F(PanelBuilder, NicknamesSortAndReachTheStatusItem) {
     recorder.nicknames[kHalvardUUID] = "Archive";
     ASSERT_FALSE(panel(kHalvardUUID).rungs.empty());
     recorder.panelDetails[kHalvard] = {std::nullopt, true, 180};
-    controller->nativePanelSnapshot.reset();
+    scheduler.advance(seconds(1));
     controller->updateControls();
     EXPECT_EQ(panel(kHalvardUUID).rotation, 180);
     EXPECT_EQ(panel(kHalvardUUID).hdr, true);
@@ -128,7 +134,7 @@ TEST_F(PanelBuilder, NicknamesSortAndReachTheStatusItem) {
 TEST_F(PanelBuilder, TheDisplayPanelIsAskedOnceASecondForTheSameDisplays) {
     launch();
     settle();
-    controller->nativePanelSnapshot.reset();
+    scheduler.advance(seconds(1));
     const int reads = recorder.detailReads;
     controller->updateControls();
     controller->updateControls();
@@ -144,52 +150,60 @@ TEST_F(PanelBuilder, TheDisplayPanelIsAskedOnceASecondForTheSameDisplays) {
 }
 
 TEST_F(PanelBuilder, BrokenMirroringAndHardwareReadings) {
+    // The monitors answer on the test's virtual time, until the controller goes.
+    world->setMonitorClock(&scheduler);
+    struct Answering {
+        ControllerFixture& test;
+        ~Answering() {
+            test.controller.reset();
+            test.world->setMonitorClock(nullptr);
+        }
+    } answering{*this};
     storePrefs(kCorvidUUID, DisplayPrefs(true, Rung{1920, 1080}));
     launch();
     settle();
-    ASSERT_TRUE(controller->hidpi->sessions().contains(kCorvid));
+    ASSERT_TRUE(controller->hidpi().sessions().contains(kCorvid));
     mirrorFromOutside(kCorvid, platform::kNullDisplay);
     controller->updateControls(); // before the pass tears the session down
     EXPECT_EQ(panel(kCorvidUUID).message, "Mirroring disconnected. Turn Veluna off and on again.");
-    controller->lastErrors[kCorvidUUID] = "an action's own text";
-    controller->updateControls();
-    EXPECT_EQ(panel(kCorvidUUID).message, "an action's own text");
+    // An action's own message wins.
+    recorder.panelAccepts = false;
+    controller->perform(DisplayAction{DisplayAction::Rotation{90}}, physical(kCorvid));
+    EXPECT_EQ(panel(kCorvidUUID).message, "Rotation unavailable. Check System Settings.");
+    recorder.panelAccepts = true;
 
-    // A dragged level shows at once; a reading under another display's number is dropped with
-    // its drafts and requests.
-    auto& hw = controller->hardware;
-    HardwareSnapshot halvardReading;
-    halvardReading.id = kHalvard;
-    halvardReading.ticket = "t1";
-    halvardReading.values = {{MonitorControl::volume, {10, 100}}, {MonitorControl::brightness, {30, 60}}};
-    hw.store(kHalvardUUID, halvardReading);
-    HardwareSnapshot misnumbered;
-    misnumbered.id = kCorvid;
-    misnumbered.ticket = "t2";
-    misnumbered.values = {{MonitorControl::brightness, {1, 2}}};
-    hw.store(kBuiltinUUID, misnumbered);
-    hw.levelDrafts[{kHalvardUUID, LevelKind::volume}] = 0.505;
-    hw.levelDrafts[{kBuiltinUUID, LevelKind::brightness}] = 0.2;
-    hw.levelRequests[{kHalvardUUID, LevelKind::volume}] = {physical(kHalvard), "old", 5, false};
+    // A dragged level shows at once, before the monitor confirms it.
+    const auto* reading = controller->hardware().snapshot(kCorvidUUID);
+    ASSERT_TRUE(reading); // probed by the rebuilds
+    const auto volume = reading->values.at(MonitorControl::volume);
+    const auto brightness = reading->values.at(MonitorControl::brightness);
+    const double ddcBrightness = double(brightness.current) / brightness.maximum;
+    controller->setLevel(LevelKind::volume, 0.505, false, physical(kCorvid), kCorvid);
     controller->updateControls();
-    const auto& halvard = panel(kHalvardUUID);
-    EXPECT_EQ(halvard.hardware.at(MonitorControl::volume), (MonitorValue{51, 100}));
-    EXPECT_EQ(halvard.brightness, 0.5);
-    EXPECT_FALSE(hw.hardware().contains(kBuiltinUUID));
-    EXPECT_TRUE(hw.levelDrafts.contains({kHalvardUUID, LevelKind::volume}));
-    EXPECT_FALSE(hw.levelDrafts.contains({kBuiltinUUID, LevelKind::brightness}));
-    EXPECT_TRUE(hw.levelRequests.empty());                          // its ticket is not the reading's
+    const auto& corvid = panel(kCorvidUUID);
+    EXPECT_EQ(corvid.hardware.at(MonitorControl::volume),
+              (MonitorValue{std::uint16_t(std::lround(0.505 * volume.maximum)), volume.maximum}));
+    EXPECT_EQ(corvid.brightness, ddcBrightness);
     EXPECT_NEAR(panel(kBuiltinUUID).brightness.value(), 0.8, 1e-6); // the system's own reading
 
     // The system's brightness of a panel wins over the DDC/CI reading, unless it is out of range.
-    world->setBrightnessControl(kHalvardUUID, 0.25f);
+    world->setBrightnessControl(kCorvidUUID, 0.25f);
     controller->updateControls();
-    EXPECT_EQ(panel(kHalvardUUID).brightness, 0.25);
-    world->setBrightnessControl(kHalvardUUID, 1.5f);
+    EXPECT_EQ(panel(kCorvidUUID).brightness, 0.25);
+    world->setBrightnessControl(kCorvidUUID, 1.5f);
     world->setBrightnessControl(kBuiltinUUID, std::nullopt);
     controller->updateControls();
-    EXPECT_EQ(panel(kHalvardUUID).brightness, 0.5);
+    EXPECT_EQ(panel(kCorvidUUID).brightness, ddcBrightness);
     EXPECT_FALSE(panel(kBuiltinUUID).brightness);
+
+    // A reading goes with its display's number, and the level drafts with it.
+    ASSERT_TRUE(world->unplug(kCorvidUUID));
+    ASSERT_TRUE(world->replug(kCorvidUUID));
+    world->flushEvents();
+    scheduler.runUntilIdle();
+    const auto* now = controller->hardware().snapshot(kCorvidUUID);
+    EXPECT_TRUE(!now || now->id != kCorvid);
+    EXPECT_FALSE(controller->hardware().levelDrafts.contains({kCorvidUUID, LevelKind::volume}));
 }
 
 } // namespace

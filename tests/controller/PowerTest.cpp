@@ -36,7 +36,7 @@ public:
     // The controller uses the forwarding list until it ends.
     ~Power() override { controller.reset(); }
     void turn(bool on, const std::string& uuid) {
-        controller->setDisplayEnabled(on, uuid, false);
+        controller->setDisplayEnabled(uuid, {.on = on});
         world->landPowerChanges();
         settle(seconds(2));
     }
@@ -49,13 +49,13 @@ TEST_F(Power, AtLeastOnePhysicalDisplayStaysOnAndTheOthersAreRemembered) {
     EXPECT_FALSE(online(kHalvard));
     turn(false, kCorvidUUID);
     EXPECT_FALSE(online(kCorvid));
-    EXPECT_FALSE(controller->powerChange);
-    EXPECT_EQ(controller->disconnected.size(), 2u);
-    EXPECT_TRUE(controller->lastErrors.empty());
+    EXPECT_FALSE(controller->powerChange());
+    EXPECT_EQ(controller->disconnected().size(), 2u);
+    EXPECT_EQ(messageCount(), 0u);
 
     turn(false, kBuiltinUUID);
     EXPECT_TRUE(online(kBuiltin));
-    EXPECT_EQ(controller->lastErrors.at(kBuiltinUUID), "Keep at least one physical display active.");
+    EXPECT_EQ(controller->message(kBuiltinUUID), "Keep at least one physical display active.");
 
     // The remembered displays survive a restart of the application.
     auto stored = DisconnectedDisplay::load(defaults);
@@ -65,14 +65,14 @@ TEST_F(Power, AtLeastOnePhysicalDisplayStaysOnAndTheOthersAreRemembered) {
 
     turn(true, kHalvardUUID);
     EXPECT_TRUE(online(kHalvard));
-    EXPECT_FALSE(controller->disconnected.contains(kHalvardUUID));
+    EXPECT_FALSE(controller->disconnected().contains(kHalvardUUID));
     // Quitting turns the rest back on and forgets them; the key goes with the last one.
     controller->applicationWillTerminate();
     world->landPowerChanges();
     settle(seconds(1));
     EXPECT_TRUE(online(kCorvid));
     controller->clearReconnectedDisplays();
-    EXPECT_TRUE(controller->disconnected.empty());
+    EXPECT_TRUE(controller->disconnected().empty());
     EXPECT_FALSE(defaults.value(DisconnectedDisplay::key));
 }
 
@@ -84,27 +84,27 @@ TEST_F(Power, WithNoDesktopLeftOneRememberedDisplayComesBack) {
     world->landPowerChanges();
     settle(seconds(2));
     EXPECT_TRUE(online(kCorvid) || online(kHalvard));
-    EXPECT_EQ(controller->disconnected.size(), 1u);
+    EXPECT_EQ(controller->disconnected().size(), 1u);
 }
 
 TEST_F(Power, AnUnreadableDisplayListIsNotADisplayTurnedOff) {
-    controller->setDisplayEnabled(false, kHalvardUUID, false);
+    controller->setDisplayEnabled(kHalvardUUID, {.on = false});
     list.failing = true;
     settle(seconds(2));
-    EXPECT_FALSE(controller->powerChange);
-    EXPECT_EQ(controller->lastErrors.at(kHalvardUUID), "macOS could not turn off this display.");
+    EXPECT_FALSE(controller->powerChange());
+    EXPECT_EQ(controller->message(kHalvardUUID), "macOS could not turn off this display.");
 }
 
 TEST_F(Power, ARequestIsIgnoredWhileAnotherChangeOrAnEnableIsInFlight) {
-    controller->setDisplayEnabled(false, kHalvardUUID, false);
-    ASSERT_EQ(controller->powerChange, kHalvardUUID);
-    controller->setDisplayEnabled(false, kCorvidUUID, false);
+    controller->setDisplayEnabled(kHalvardUUID, {.on = false});
+    ASSERT_EQ(controller->powerChange(), kHalvardUUID);
+    controller->setDisplayEnabled(kCorvidUUID, {.on = false});
     settle(seconds(2));
     EXPECT_TRUE(online(kCorvid));
 
     controller->toggleDisplay(physical(kCorvid));
-    controller->setDisplayEnabled(false, kCorvidUUID, false);
-    EXPECT_FALSE(controller->powerChange);
+    controller->setDisplayEnabled(kCorvidUUID, {.on = false});
+    EXPECT_FALSE(controller->powerChange());
     settle();
     EXPECT_TRUE(online(kCorvid));
 }

@@ -41,7 +41,7 @@ TEST_F(Reconcile, WithNothingChangingTheControllerDoesNoWork) {
     storePrefs(kCorvidUUID, prefs);
     launch();
     settle();
-    ASSERT_TRUE(controller->hidpi->sessions().contains(kCorvid));
+    ASSERT_TRUE(controller->hidpi().sessions().contains(kCorvid));
     const int jobs = counting.jobs, updates = recorder.updates;
     scheduler.advance(seconds(60));
     world->flushEvents();
@@ -58,12 +58,12 @@ TEST_F(Reconcile, APendingModePreviewHoldsThePassUntilItsDisplayLeaves) {
     const int updates = recorder.updates;
     controller->reconcile();
     EXPECT_EQ(recorder.updates, updates + 1);
-    EXPECT_TRUE(controller->hidpi->pending().empty()); // nothing else was reconciled
+    EXPECT_TRUE(controller->hidpi().pending().empty()); // nothing else was reconciled
 
     world->unplug(kHalvardUUID);
     settle();
-    EXPECT_FALSE(controller->modePreview);
-    EXPECT_TRUE(controller->hidpi->sessions().contains(kCorvid));
+    EXPECT_FALSE(controller->modePreview());
+    EXPECT_TRUE(controller->hidpi().sessions().contains(kCorvid));
 }
 
 TEST_F(Reconcile, AWakeChecksTheOutputFormatOfEveryExternalOnce) {
@@ -87,9 +87,9 @@ TEST_F(Reconcile, AWakeChecksTheOutputFormatOfEveryExternalOnce) {
     EXPECT_EQ(DisplayOutputColor::current(system, kCorvid), limited);
     machine.wake(*world);
     scheduler.runUntilIdle();
-    EXPECT_TRUE(controller->needsWakeColorRestore);
+    EXPECT_TRUE(controller->needsWakeColorRestore());
     settle();
-    EXPECT_FALSE(controller->needsWakeColorRestore);
+    EXPECT_FALSE(controller->needsWakeColorRestore());
     EXPECT_EQ(DisplayOutputColor::current(system, kCorvid), full);
     controller.reset(); // before the workspace it observes
 }
@@ -98,7 +98,7 @@ TEST_F(Reconcile, WhileVirtualVelunaRunsSettledPassesSaveTheArrangement) {
     storePrefs(kCorvidUUID, DisplayPrefs(true, Rung{1920, 1080}));
     launch();
     settle();
-    const auto& session = controller->hidpi->sessions().at(kCorvid);
+    const auto& session = controller->hidpi().sessions().at(kCorvid);
     auto arranged = controller->arrangedOrigins();
     std::set<std::string> uuids;
     for (const auto& [uuid, origin] : arranged.origins)

@@ -90,7 +90,7 @@ public:
     }
     // The controller uses the forwarding services until it ends.
     ~RungSwitch() override { controller.reset(); }
-    const VirtualHiDPI::Session& session() const { return controller->hidpi->sessions().at(kCorvid); }
+    const VirtualHiDPI::Session& session() const { return controller->hidpi().sessions().at(kCorvid); }
     Rung onScreen() const {
         auto mode = system.displays->currentMode(session().virtualID).value();
         return {mode.width, mode.height};
@@ -103,14 +103,14 @@ TEST_F(RungSwitch, ASizeThatEndsAtAnotherRateIsUndoneAndNamed) {
     controller->selectRung(Rung{2048, 1152}, physical(kCorvid), std::nullopt);
     EXPECT_EQ(session().currentRung, (Rung{1920, 1080}));
     EXPECT_EQ(onScreen(), (Rung{1920, 1080}));
-    EXPECT_EQ(controller->lastErrors.at(kCorvidUUID),
+    EXPECT_EQ(controller->message(kCorvidUUID),
               "Could not switch to 2048 \u00D7 1152. An attempt was made to restore the previous mode.");
     EXPECT_EQ(Store(defaults).prefs(kCorvidUUID)->rung, (Rung{1920, 1080}));
 
     // A size at the session's rate switches in place and is remembered.
     controller->selectRung(Rung{1600, 900}, physical(kCorvid), 60.02);
     EXPECT_EQ(session().currentRung, (Rung{1600, 900}));
-    EXPECT_FALSE(controller->lastErrors.contains(kCorvidUUID));
+    EXPECT_FALSE(message(kCorvidUUID));
     EXPECT_EQ(Store(defaults).prefs(kCorvidUUID)->rung, (Rung{1600, 900}));
 }
 

@@ -13,30 +13,30 @@ public:
         prefs.refreshRate = 60;
         storePrefs(uuid, prefs);
     }
-    bool hasSession(DisplayID id) const { return controller->hidpi->sessions().contains(id); }
+    bool hasSession(DisplayID id) const { return controller->hidpi().sessions().contains(id); }
 };
 
 TEST_F(VirtualRestore, StoredPreferencesBringVirtualVelunaBackAtLaunchAndAfterReplug) {
     wantVirtual(kCorvidUUID);
     launch();
     scheduler.advance(seconds(0.5));
-    EXPECT_TRUE(controller->hidpi->pending().contains(kCorvid)); // the first pass started it
+    EXPECT_TRUE(controller->hidpi().pending().contains(kCorvid)); // the first pass started it
     settle();
     ASSERT_TRUE(hasSession(kCorvid));
-    const auto& session = controller->hidpi->sessions().at(kCorvid);
+    const auto& session = controller->hidpi().sessions().at(kCorvid);
     EXPECT_EQ(session.currentRung, (Rung{1920, 1080}));
     EXPECT_EQ(system.displays->mirrorsDisplay(kCorvid), session.virtualID);
-    EXPECT_TRUE(controller->virtualHiDPIDisplaysThisLaunch.contains(kCorvidUUID));
+    EXPECT_TRUE(controller->virtualHiDPIDisplaysThisLaunch().contains(kCorvidUUID));
 
     ASSERT_TRUE(world->unplug(kCorvidUUID));
     settle();
-    EXPECT_TRUE(controller->hidpi->sessions().empty());
+    EXPECT_TRUE(controller->hidpi().sessions().empty());
     auto newID = world->replug(kCorvidUUID);
     ASSERT_TRUE(newID);
     ASSERT_NE(*newID, kCorvid);
     settle();
     ASSERT_TRUE(hasSession(*newID));
-    EXPECT_EQ(system.displays->mirrorsDisplay(*newID), controller->hidpi->sessions().at(*newID).virtualID);
+    EXPECT_EQ(system.displays->mirrorsDisplay(*newID), controller->hidpi().sessions().at(*newID).virtualID);
     EXPECT_EQ(launcher.specs.size(), 2u);
 }
 
@@ -50,9 +50,9 @@ TEST_F(VirtualRestore, AnAutomaticRestoreIsGivenUpAfterThreeFailuresUntilTheUser
         settle();
     }
     EXPECT_EQ(launcher.specs.size(), 3u);
-    EXPECT_FALSE(controller->enableRetries.allows(kCorvidUUID));
-    EXPECT_EQ(controller->lastErrors.at(kCorvidUUID).rfind("Could not restore virtual Veluna. ", 0), 0u)
-        << controller->lastErrors.at(kCorvidUUID);
+    EXPECT_FALSE(controller->enableRetries().allows(kCorvidUUID));
+    const auto text = message(kCorvidUUID).value_or("");
+    EXPECT_EQ(text.rfind("Could not restore virtual Veluna. ", 0), 0u) << text;
     // The stored choice is kept for a later launch or reconnection.
     EXPECT_TRUE(Store(defaults).prefs(kCorvidUUID)->enabled);
 
@@ -68,11 +68,11 @@ TEST_F(VirtualRestore, AMonitorThatVanishesDuringTheEnableIsTriedAgainWhenItCome
     wantVirtual(kCorvidUUID);
     launch();
     scheduler.advance(seconds(0.5));
-    ASSERT_TRUE(controller->hidpi->pending().contains(kCorvid));
+    ASSERT_TRUE(controller->hidpi().pending().contains(kCorvid));
     ASSERT_TRUE(world->unplug(kCorvidUUID));
     settle();
-    EXPECT_TRUE(controller->hidpi->sessions().empty());
-    EXPECT_TRUE(controller->hidpi->virtualIDs().empty()); // nothing of the attempt is left
+    EXPECT_TRUE(controller->hidpi().sessions().empty());
+    EXPECT_TRUE(controller->hidpi().virtualIDs().empty()); // nothing of the attempt is left
     auto id = world->replug(kCorvidUUID).value();
     settle();
     EXPECT_TRUE(hasSession(id));
@@ -83,10 +83,10 @@ TEST_F(VirtualRestore, OneEnableAtATimeAndHdrIsRefused) {
     wantVirtual(kHalvardUUID, std::nullopt);
     launch();
     scheduler.advance(seconds(0.5));
-    EXPECT_EQ(controller->hidpi->pending(), (std::set<DisplayID>{kCorvid}));
+    EXPECT_EQ(controller->hidpi().pending(), (std::set<DisplayID>{kCorvid}));
     // A second request while the first runs is dropped.
     bool answered = false, result = true;
-    controller->enableDisplay(physical(kHalvard), std::nullopt, std::nullopt, true, [&](bool ok) {
+    controller->enableDisplay(physical(kHalvard), {.saveChoice = true}, [&](bool ok) {
         answered = true;
         result = ok;
     });
@@ -102,8 +102,8 @@ TEST_F(VirtualRestore, OneEnableAtATimeAndHdrIsRefused) {
     EXPECT_FALSE(Store(defaults).prefs(kHalvardUUID)->enabled);
     recorder.panelDetails[kHalvard] = NativePanelDetails{"Halvard", true, std::nullopt};
     controller->toggleDisplay(physical(kHalvard));
-    EXPECT_FALSE(controller->hidpi->pending().contains(kHalvard));
-    EXPECT_EQ(controller->lastErrors.at(kHalvardUUID), "HDR is active. Native macOS output is unchanged.");
+    EXPECT_FALSE(controller->hidpi().pending().contains(kHalvard));
+    EXPECT_EQ(controller->message(kHalvardUUID), "HDR is active. Native macOS output is unchanged.");
 }
 
 TEST_F(VirtualRestore, ASessionWhoseMonitorStoppedMirroringEnds) {
@@ -151,8 +151,8 @@ TEST_F(VirtualRestore, QuitRevertsThePreviewEndsSessionsAndPlacesMonitors) {
     const auto before = stored();
     controller->applicationWillTerminate();
     EXPECT_EQ(system.displays->currentMode(kBuiltin)->ioDisplayModeID, previous.ioDisplayModeID);
-    EXPECT_FALSE(controller->modePreview);
-    EXPECT_TRUE(controller->hidpi->sessions().empty());
+    EXPECT_FALSE(controller->modePreview());
+    EXPECT_TRUE(controller->hidpi().sessions().empty());
     EXPECT_EQ(system.displays->mirrorsDisplay(kCorvid), platform::kNullDisplay);
     EXPECT_EQ(system.displays->currentMode(kCorvid), original);
     EXPECT_EQ(DisplaySide(frame(kCorvid), frame(kBuiltin)), DisplaySide::below);
@@ -161,7 +161,7 @@ TEST_F(VirtualRestore, QuitRevertsThePreviewEndsSessionsAndPlacesMonitors) {
     // Nothing brings virtual Veluna back after the revert, and what the user chose stays stored
     // as it was, whatever still runs late.
     settle();
-    EXPECT_TRUE(controller->hidpi->pending().empty());
+    EXPECT_TRUE(controller->hidpi().pending().empty());
     EXPECT_EQ(stored(), before);
 }
 
@@ -170,13 +170,13 @@ TEST_F(VirtualRestore, TheArrangementKeyOfACarrierSurvivesAnotherSession) {
     settle();
     controller->toggleDisplay(physical(kCorvid));
     settle();
-    auto first = system.displays->uuid(controller->hidpi->sessions().at(kCorvid).virtualID).value();
+    auto first = system.displays->uuid(controller->hidpi().sessions().at(kCorvid).virtualID).value();
     EXPECT_TRUE(controller->arrangedOrigins().origins.contains(first));
     controller->toggleDisplay(physical(kCorvid));
     settle();
     controller->toggleDisplay(physical(kCorvid));
     settle();
-    auto second = system.displays->uuid(controller->hidpi->sessions().at(kCorvid).virtualID).value();
+    auto second = system.displays->uuid(controller->hidpi().sessions().at(kCorvid).virtualID).value();
     EXPECT_EQ(first, second);
 }
 
@@ -193,15 +193,15 @@ TEST_F(VirtualRestore, CyclesOnAndOffLeaveEveryRecordAtItsSize) {
             for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(profiles()))
                 ++files;
         return std::vector<std::size_t>{
-            controller->hidpi->sessions().size(),
-            controller->hidpi->pending().size(),
-            controller->hidpi->virtualIDs().size(),
-            controller->lastErrors.size(),
-            controller->needsOutputColorCheck.size(),
-            controller->connectedModeDisplays.size(),
-            controller->appliedNativeModes.size(),
-            controller->disconnected.size(),
-            controller->lastArrangedSet.size(),
+            controller->hidpi().sessions().size(),
+            controller->hidpi().pending().size(),
+            controller->hidpi().virtualIDs().size(),
+            messageCount(),
+            controller->needsOutputColorCheck().size(),
+            controller->connectedModeDisplays().size(),
+            controller->appliedNativeModes().size(),
+            controller->disconnected().size(),
+            controller->lastArrangedSet().size(),
             system.displays->onlineDisplayList().value().size(),
             files,
         };
@@ -220,5 +220,5 @@ TEST_F(VirtualRestore, CyclesOnAndOffLeaveEveryRecordAtItsSize) {
         cycle();
     EXPECT_EQ(sizes(), once);
     EXPECT_EQ(launcher.specs.size(), 4u);
-    EXPECT_EQ(controller->hidpi->virtualIDs().size(), 0u);
+    EXPECT_EQ(controller->hidpi().virtualIDs().size(), 0u);
 }

@@ -28,7 +28,7 @@ TEST_F(ControlWrites, AConfirmedWriteStoresTheReadBack) {
     auto start = scheduler.now();
     write(MonitorControl::mute, 1);
     EXPECT_EQ(stored(MonitorControl::mute), (MonitorValue{1, 2}));
-    EXPECT_FALSE(controller->lastErrors.contains(kCorvidUUID));
+    EXPECT_FALSE(message(kCorvidUUID));
     EXPECT_EQ(recorder.updates, 1);
     auto traffic = world->i2cTraffic();
     ASSERT_EQ(traffic.size(), 3u);
@@ -76,10 +76,7 @@ TEST_F(ControlWrites, OutcomesAndTheirMessages) {
         ready(spec);
         c.arrange(*this);
         write(c.control, c.value);
-        EXPECT_EQ(controller->lastErrors.contains(kCorvidUUID)
-                      ? std::optional(controller->lastErrors[kCorvidUUID])
-                      : std::nullopt,
-                  c.message);
+        EXPECT_EQ(message(kCorvidUUID), c.message);
         EXPECT_EQ(stored(c.control), c.stored);
         EXPECT_EQ(recorder.updates, 1);
     }
@@ -90,13 +87,12 @@ TEST_F(ControlWrites, AMonitorsServiceIsSearchedForOnceUntilItsDisplaysNextEvent
     // A second proxy under the same name: a search now finds no one service.
     world->addRegistryNode(world->portNodes(kCorvidUUID)[1]);
     write(MonitorControl::volume, 10);
-    EXPECT_FALSE(controller->lastErrors.contains(kCorvidUUID));
+    EXPECT_FALSE(message(kCorvidUUID));
     EXPECT_EQ(stored(MonitorControl::volume), (MonitorValue{10, 100}));
     AppDelegate::reconfigured(controller, scheduler, kCorvid, platform::kDisplaySetModeFlag);
     scheduler.runUntilIdle();
     write(MonitorControl::volume, 20);
-    EXPECT_EQ(controller->lastErrors[kCorvidUUID],
-              "Could not connect to the display. Refresh and try again.");
+    EXPECT_EQ(message(kCorvidUUID), "Could not connect to the display. Refresh and try again.");
     EXPECT_EQ(stored(MonitorControl::volume), (MonitorValue{10, 100}));
 }
 
@@ -105,16 +101,16 @@ TEST_F(ControlWrites, NothingForAnUnreportedControlOrARefreshedMonitor) {
     write(MonitorControl::input, 3);
     EXPECT_TRUE(world->i2cTraffic().empty());
     controller->writeMonitor(MonitorControl::volume, 40, physical(kCorvid));
-    controller->hardware.clear(); // Refresh Displays before the job ran
+    controller->updateHardware({}); // no monitor left before the job ran: every reading goes
     scheduler.runUntilIdle();
     EXPECT_TRUE(world->i2cTraffic().empty()); // its lease went with the snapshot
-    EXPECT_TRUE(controller->lastErrors.empty());
+    EXPECT_EQ(messageCount(), 0u);
     EXPECT_EQ(recorder.updates, 0);
 }
 
 TEST_F(ControlWrites, AWriteWaitsForTheProbeThatHoldsTheQueue) {
     ready(spec);
-    controller->hardware.forget(kHalvard); // reconfigured: its snapshot goes, a new probe starts
+    controller->updateHardware({physical(kCorvid)}); // Halvard gone: its snapshot goes, a new probe starts
     world->setDDC(kHalvardUUID, spec);
     controller->probe(physical(kHalvard));
     controller->writeMonitor(MonitorControl::mute, 0, physical(kCorvid));

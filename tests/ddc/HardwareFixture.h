@@ -61,7 +61,7 @@ public:
         return n;
     }
     MonitorValue stored(MonitorControl c, const std::string& uuid = kCorvidUUID) const {
-        return controller->hardware.snapshot(uuid)->values.at(c);
+        return controller->hardware().snapshot(uuid)->values.at(c);
     }
     void setLevel(LevelKind kind, double value, bool final, platform::DisplayID id = kCorvid) {
         controller->setLevel(kind, value, final, physical(id), id);

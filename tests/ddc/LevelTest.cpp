@@ -30,8 +30,8 @@ TEST_F(Levels, AFinalLevelMovesInBoundedStepsAndOnlyTheLastIsReadBack) {
     EXPECT_EQ(traffic[1].at - traffic[0].at, std::chrono::milliseconds(85)); // 65 after, 20 before
     EXPECT_EQ(traffic[7].bytes, (Bytes{0x82, 0x01, 0x10, 0xAC}));
     EXPECT_EQ(stored(MonitorControl::brightness), (MonitorValue{80, 100}));
-    EXPECT_TRUE(controller->hardware.levelDrafts.empty());
-    EXPECT_TRUE(controller->lastErrors.empty());
+    EXPECT_TRUE(controller->hardware().levelDrafts.empty());
+    EXPECT_EQ(messageCount(), 0u);
     EXPECT_EQ(hud.log, (std::vector<std::string>{"show 0 0.800000 Corvid QH27 on 2", "confirm 0 0.800000"}));
     EXPECT_EQ(recorder.updates, 1);
 
@@ -55,7 +55,7 @@ TEST_F(Levels, AReadBackThatDiffersIsReported) {
     world->mapVCP(kCorvidUUID, 0x10, 100, 99);
     setLevel(LevelKind::brightness, 1.0, true);
     scheduler.runUntilIdle();
-    EXPECT_EQ(controller->lastErrors[kCorvidUUID], "Could not confirm the display setting for Brightness.");
+    EXPECT_EQ(message(kCorvidUUID), "Could not confirm the display setting for Brightness.");
     EXPECT_EQ(stored(MonitorControl::brightness), (MonitorValue{99, 100}));
     EXPECT_EQ(hud.log.back(), "confirm 0 0.990000");
 }
@@ -67,7 +67,7 @@ TEST_F(Levels, AFailedReadBackKeepsTheLastConfirmedValue) {
     scheduler.runUntilIdle();
     EXPECT_EQ(writes(0x10), V{52});
     EXPECT_EQ(stored(MonitorControl::brightness), (MonitorValue{50, 100}));
-    EXPECT_EQ(controller->lastErrors[kCorvidUUID], "Could not confirm the display setting for Brightness.");
+    EXPECT_EQ(message(kCorvidUUID), "Could not confirm the display setting for Brightness.");
     EXPECT_EQ(hud.log.back(), "confirm 0 0.500000");
 }
 
@@ -82,8 +82,8 @@ TEST_F(Levels, CoalescingKeepsOneWriteInFlightAndTheNewestWish) {
     setLevel(LevelKind::contrast, 0.6, true); // a final value is sent although nothing changed
     scheduler.runUntilIdle();
     EXPECT_EQ(writes(0x12), (V{37, 60, 60}));
-    EXPECT_TRUE(controller->hardware.levelRequests.empty());
-    EXPECT_TRUE(controller->hardware.activeLevelWrites.empty());
+    EXPECT_TRUE(controller->hardware().levelRequests.empty());
+    EXPECT_TRUE(controller->hardware().activeLevelWrites.empty());
 }
 
 TEST_F(Levels, NothingIsWrittenOrShownWithoutAUsableControlOrLevel) {
@@ -94,7 +94,7 @@ TEST_F(Levels, NothingIsWrittenOrShownWithoutAUsableControlOrLevel) {
     scheduler.runUntilIdle();
     EXPECT_TRUE(world->i2cTraffic().empty());
     EXPECT_TRUE(hud.log.empty());
-    EXPECT_TRUE(controller->hardware.levelDrafts.empty());
+    EXPECT_TRUE(controller->hardware().levelDrafts.empty());
 }
 
 TEST_F(Levels, ThePanelsOwnBrightnessGoesThroughTheSystem) {
@@ -106,7 +106,7 @@ TEST_F(Levels, ThePanelsOwnBrightnessGoesThroughTheSystem) {
     EXPECT_EQ(hud.shown, std::nullopt); // a built-in panel gets no indicator
     world->setBrightnessControl(kBuiltinUUID, std::nullopt);
     setLevel(LevelKind::brightness, 0.5, true, kBuiltin);
-    EXPECT_TRUE(controller->lastErrors.empty()); // no control of either kind: nothing to do
+    EXPECT_EQ(messageCount(), 0u); // no control of either kind: nothing to do
 }
 
 TEST_F(Levels, AMonitorUnpluggedBeforeItsWriteEndsTheRunWithNothingStored) {
@@ -117,9 +117,9 @@ TEST_F(Levels, AMonitorUnpluggedBeforeItsWriteEndsTheRunWithNothingStored) {
     scheduler.runUntilIdle();
     EXPECT_TRUE(writes(0x10).empty());
     EXPECT_TRUE(writes(0x10, kHalvardUUID).empty());
-    EXPECT_TRUE(controller->lastErrors.empty());
-    EXPECT_TRUE(controller->hardware.activeLevelWrites.empty());
-    EXPECT_TRUE(controller->hardware.levelRequests.empty());
+    EXPECT_EQ(messageCount(), 0u);
+    EXPECT_TRUE(controller->hardware().activeLevelWrites.empty());
+    EXPECT_TRUE(controller->hardware().levelRequests.empty());
     EXPECT_EQ(stored(MonitorControl::brightness), (MonitorValue{0, 100}));
 }
 
@@ -130,12 +130,12 @@ TEST_F(Levels, ANewTicketEndsTheRunningWriteAtItsNextLeaseCheck) {
     auto all = writes(0x10);
     world->clearI2CTraffic();
     setLevel(LevelKind::brightness, 0.0, true);
-    // Before the queued job runs, the snapshot is replaced (its display was reconfigured).
-    controller->hardware.forget(kCorvid);
+    // Before the queued job runs, the snapshot goes (a rebuild no longer finds the monitor).
+    controller->updateHardware({});
     scheduler.runUntilIdle();
     EXPECT_TRUE(world->i2cTraffic().empty());
     EXPECT_EQ(all.back(), 100);
-    EXPECT_TRUE(controller->hardware.levelDrafts.empty());
+    EXPECT_TRUE(controller->hardware().levelDrafts.empty());
 }
 
 } // namespace

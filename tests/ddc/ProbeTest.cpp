@@ -10,13 +10,13 @@ class Probe : public HardwareFixture {};
 TEST_F(Probe, AMonitorThatAnswersEverythingIsCompleteAfterOneRound) {
     start();
     probeAll();
-    const auto* s = controller->hardware.snapshot(kCorvidUUID);
+    const auto* s = controller->hardware().snapshot(kCorvidUUID);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->id, kCorvid);
     EXPECT_EQ(s->values.size(), 6u);
     EXPECT_EQ(stored(MonitorControl::brightness), (MonitorValue{50, 100}));
     EXPECT_EQ(stored(MonitorControl::input), (MonitorValue{15, 0})); // a selector keeps maximum 0
-    EXPECT_FALSE(controller->hardware.probing.contains(kCorvidUUID));
+    EXPECT_FALSE(controller->hardware().probing.contains(kCorvidUUID));
     EXPECT_EQ(requests(0x10), 1);
     // A second call finds the reading and reads nothing.
     controller->probe(physical(kCorvid));
@@ -43,9 +43,9 @@ TEST_F(Probe, SilentMonitorIsReadFiveTimesOnTheRetrySchedule) {
     EXPECT_EQ(rounds(), 5);
     scheduler.runAll();
     EXPECT_EQ(rounds(), 5);
-    ASSERT_TRUE(controller->hardware.snapshot(kHalvardUUID));
-    EXPECT_TRUE(controller->hardware.snapshot(kHalvardUUID)->values.empty());
-    EXPECT_FALSE(controller->hardware.probing.contains(kHalvardUUID));
+    ASSERT_TRUE(controller->hardware().snapshot(kHalvardUUID));
+    EXPECT_TRUE(controller->hardware().snapshot(kHalvardUUID)->values.empty());
+    EXPECT_FALSE(controller->hardware().probing.contains(kHalvardUUID));
 }
 
 TEST_F(Probe, RetriesReadOnlyWhatIsMissing) {
@@ -56,7 +56,7 @@ TEST_F(Probe, RetriesReadOnlyWhatIsMissing) {
     scheduler.runAll();
     EXPECT_EQ(requests(0x10), 0);
     EXPECT_EQ(requests(0x62), 8); // four retries of volume, two attempts each
-    EXPECT_EQ(controller->hardware.snapshot(kCorvidUUID)->values.size(), 3u);
+    EXPECT_EQ(controller->hardware().snapshot(kCorvidUUID)->values.size(), 3u);
 }
 
 TEST_F(Probe, SystemBrightnessCompletesAMonitorThatSaysNothing) {
@@ -71,8 +71,8 @@ TEST_F(Probe, ZeroMaximumBrightnessIsDroppedAndRetried) {
     world->setDDC(kCorvidUUID, sim::DDCDescription{{{0x10, 50, 0}, {0x62, 1, 100}}, {}, {}});
     start();
     probeAll();
-    EXPECT_FALSE(controller->hardware.snapshot(kCorvidUUID)->values.contains(MonitorControl::brightness));
-    EXPECT_TRUE(controller->hardware.probing.contains(kCorvidUUID));
+    EXPECT_FALSE(controller->hardware().snapshot(kCorvidUUID)->values.contains(MonitorControl::brightness));
+    EXPECT_TRUE(controller->hardware().probing.contains(kCorvidUUID));
 }
 
 TEST_F(Probe, VanishedDisplaysAndRefreshedStateDropTheResult) {
@@ -81,13 +81,13 @@ TEST_F(Probe, VanishedDisplaysAndRefreshedStateDropTheResult) {
     world->unplug(kCorvidUUID);
     recorder.updates = 0;
     scheduler.runUntilIdle();
-    EXPECT_FALSE(controller->hardware.snapshot(kCorvidUUID));
-    EXPECT_FALSE(controller->hardware.probing.contains(kCorvidUUID));
+    EXPECT_FALSE(controller->hardware().snapshot(kCorvidUUID));
+    EXPECT_FALSE(controller->hardware().probing.contains(kCorvidUUID));
     EXPECT_EQ(recorder.updates, 0);
 
     controller->probe(physical(kHalvard));
     scheduler.runUntilIdle();
-    controller->hardware.clear(); // Refresh Displays during the pending retry
+    controller->updateHardware({}); // no monitor left during the pending retry: every reading goes
     world->clearI2CTraffic();
     scheduler.runAll();
     EXPECT_EQ(requests(0x10, kHalvardUUID), 0);

@@ -41,8 +41,9 @@ protected:
     }
     // The monitor has a session and mirrors its virtual display, as `system` sees it.
     template <class System> bool mirrored(DisplayID id, const System& system) {
-        auto it = controller->hidpi->sessions().find(id);
-        return it != controller->hidpi->sessions().end() && system.mirrorsDisplay(id) == it->second.virtualID;
+        auto it = controller->hidpi().sessions().find(id);
+        return it != controller->hidpi().sessions().end() &&
+               system.mirrorsDisplay(id) == it->second.virtualID;
     }
     void launch() {
         controller = AppDelegate::make(AppDelegate::Services{
@@ -98,10 +99,10 @@ TEST_F(ControllerProcess, KeepsVirtualVelunaAcrossAReplugAndGivesTheMonitorBackA
     Store(defaults).set(DisplayPrefs(true, Rung{1920, 1080}), kCorvidUUID);
     launch();
     ASSERT_TRUE(runUntil([&] { return mirrored(2); }));
-    EXPECT_EQ(controller->hidpi->sessions().at(2).currentRung, (Rung{1920, 1080}));
+    EXPECT_EQ(controller->hidpi().sessions().at(2).currentRung, (Rung{1920, 1080}));
 
     ASSERT_TRUE(world->unplug(kCorvidUUID));
-    ASSERT_TRUE(runUntil([&] { return controller->hidpi->sessions().empty(); }));
+    ASSERT_TRUE(runUntil([&] { return controller->hidpi().sessions().empty(); }));
     auto id = world->replug(kCorvidUUID);
     ASSERT_TRUE(id);
     ASSERT_TRUE(runUntil([&] { return mirrored(*id); }));
@@ -169,7 +170,7 @@ TEST_F(ControllerOnServer, KeepsTheSessionThroughAStallAndServesAServerStartedAg
     Store(defaults).set(DisplayPrefs(true, Rung{1920, 1080}), kCorvidUUID);
     launch();
     ASSERT_TRUE(runUntil([&] { return mirrored(2, *observer); }));
-    const auto virtualID = controller->hidpi->sessions().at(2).virtualID;
+    const auto virtualID = controller->hidpi().sessions().at(2).virtualID;
     const auto stored = defaults.value("displays");
 
     // Stopped past the reply deadline: nothing is torn down or stored, and the console says why.
@@ -178,20 +179,20 @@ TEST_F(ControllerOnServer, KeepsTheSessionThroughAStallAndServesAServerStartedAg
     ASSERT_TRUE(runUntil([&] { return notice().has_value(); }));
     EXPECT_EQ(*notice(),
               "macOS display services are not responding. Veluna will reconnect when they are back.");
-    EXPECT_EQ(controller->hidpi->sessions().size(), 1u);
+    EXPECT_EQ(controller->hidpi().sessions().size(), 1u);
     EXPECT_FALSE(recorder.panels.empty());
     EXPECT_TRUE(std::ranges::all_of(recorder.panels, [](const auto& p) { return p.pending; }));
     ASSERT_EQ(::kill(serverPid, SIGCONT), 0);
     ASSERT_TRUE(runUntil([&] { return client->connected() && !notice(); }));
     controller->reconcile();
     ASSERT_TRUE(mirrored(2, *observer));
-    EXPECT_EQ(controller->hidpi->sessions().at(2).virtualID, virtualID);
+    EXPECT_EQ(controller->hidpi().sessions().at(2).virtualID, virtualID);
     EXPECT_EQ(defaults.value("displays"), stored);
 
     // Ended and started again: the helpers' displays went with it; the wish makes the session anew.
     end();
     ASSERT_TRUE(runUntil([&] { return notice().has_value(); }));
-    EXPECT_EQ(controller->hidpi->sessions().size(), 1u);
+    EXPECT_EQ(controller->hidpi().sessions().size(), 1u);
     ASSERT_TRUE(start());
     ASSERT_TRUE(runUntil([&] { return !notice() && mirrored(2, *observer); }, 20s));
     EXPECT_EQ(client->serverPid(), serverPid);

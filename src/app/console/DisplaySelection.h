@@ -226,6 +226,10 @@ public:
     DisplayIdentities& identities() {
         return identities_;
     }
+    // The standard user defaults, for the few settings a view keeps itself.
+    Defaults& defaults() {
+        return defaults_;
+    }
     void send(const WorkspaceAction& action) {
         workspace_(action);
     }

@@ -17,12 +17,11 @@ std::shared_ptr<AppDelegate> AppDelegate::make(Services services) {
 }
 
 AppDelegate::AppDelegate(Services services)
-    : statusDesign(MenuBarDesign::load(services.defaults)), store(services.defaults),
-      hidpi(
+    : statusDesign_(MenuBarDesign::load(services.defaults)), store_(services.defaults),
+      hidpi_(
           VirtualHiDPI::make(services.system, services.scheduler, services.launcher, services.profileFolder)),
-      virtualDisplays(services.system, services.launcher),
-      disconnected(DisconnectedDisplay::load(services.defaults)), hardware(services.scheduler),
-      services_(std::move(services)) {}
+      virtualDisplays_(services.system, services.launcher), power_(services.defaults),
+      hardware_(services.scheduler), services_(std::move(services)) {}
 
 AppDelegate::~AppDelegate() {
     // The system keeps calling a registered callback; a queued job finds the controller gone.
@@ -34,7 +33,7 @@ AppDelegate::~AppDelegate() {
 Task AppDelegate::weakly(std::function<void(AppDelegate&)> job) {
     // Once termination has begun, late work would undo what quitting gave back.
     return [weak = weak_from_this(), job = std::move(job)] {
-        if (auto self = weak.lock(); self && !self->terminating) job(*self);
+        if (auto self = weak.lock(); self && !self->terminating_) job(*self);
     };
 }
 
@@ -64,7 +63,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (auto* connection = system().connection)
         connection->observeLoss([weak = weak_from_this(), &scheduler = services_.scheduler] {
             scheduler.post([weak] {
-                if (auto self = weak.lock(); self && !self->terminating) self->updateControls();
+                if (auto self = weak.lock(); self && !self->terminating_) self->updateControls();
             });
         });
     if (services_.workspace)
@@ -88,23 +87,23 @@ void AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::reconfigured(std::weak_ptr<AppDelegate> controller, Scheduler& scheduler, DisplayID id,
                                std::uint32_t flags) {
     scheduler.post([controller = std::move(controller), id, flags] {
-        if (auto self = controller.lock(); self && !self->terminating) self->displayChanged(id, flags);
+        if (auto self = controller.lock(); self && !self->terminating_) self->displayChanged(id, flags);
     });
 }
 
 void AppDelegate::displayChanged(DisplayID id, std::uint32_t flags) {
-    nativePanelSnapshot.reset(); // on every event, the begin event included
-    hardware.forgetService(id);
+    nativePanelSnapshot_.reset(); // on every event, the begin event included
+    hardware_.forgetService(id);
     if (flags & kAddOrRemove) resetModeRestoration(id);
     if (flags & kConnectionChange) {
-        hardware.forget(id);
-        lastArrangedSet.clear();
+        hardware_.forget(id);
+        lastArrangedSet_.clear();
     }
     scheduleReconcile();
 }
 
 void AppDelegate::displayDidWake() {
-    needsWakeColorRestore = true;
+    colorChecks_.wakeHappened();
     scheduleReconcile();
 }
 
@@ -124,25 +123,24 @@ bool AppDelegate::applicationShouldHandleReopen(bool) {
 }
 
 void AppDelegate::scheduleReconcile() {
-    if (reconcileWork) reconcileWork->cancel();
-    if (terminating) return;
-    reconcileWork =
+    if (reconcileWork_) reconcileWork_->cancel();
+    if (terminating_) return;
+    reconcileWork_ =
         services_.scheduler.after(reconcileDelay, weakly([](AppDelegate& self) { self.reconcile(); }));
 }
 
 void AppDelegate::resetModeRestoration(DisplayID id) {
-    if (auto it = connectedModeDisplays.find(id); it != connectedModeDisplays.end()) {
-        enableRetries.reset(it->second);
-        nativeModeRetries.reset(it->second);
-        connectedModeDisplays.erase(it);
+    if (auto uuid = virtualSessions_.forgetConnected(id)) {
+        virtualSessions_.resetEnableRetries(*uuid);
+        modeTrial_.resetRestoreRetries(*uuid);
     }
-    appliedNativeModes.erase(id);
-    needsOutputColorCheck.erase(id);
+    modeTrial_.forgetApplied(id);
+    colorChecks_.done(id);
 }
 
 std::vector<DisplayID> AppDelegate::physicalDisplayIDs(const std::vector<DisplayID>& ids) {
-    auto own = hidpi->virtualIDs();
-    own.merge(virtualDisplays.excludedIDs());
+    auto own = hidpi_->virtualIDs();
+    own.merge(virtualDisplays_.excludedIDs());
     const auto& displays = *system().displays;
     std::vector<DisplayID> out;
     for (auto id : ids) {
@@ -192,39 +190,34 @@ std::map<std::string, DisplayID> AppDelegate::physicalDesktops(const std::vector
 
 void AppDelegate::applicationWillTerminate() {
     // From here on nothing starts monitor work or writes a preference on its own.
-    terminating = true;
-    if (reconcileWork) reconcileWork->cancel();
-    hardware.clear();
+    terminating_ = true;
+    if (reconcileWork_) reconcileWork_->cancel();
+    hardware_.clear();
     if (wake_ && services_.workspace) services_.workspace->removeObserver(*wake_);
     wake_.reset();
     finishModePreview({.refreshControls = false, .restoreVirtual = false});
     services_.preview.finish(std::nullopt);
-    for (const auto& [uuid, entry] : disconnected)
+    for (const auto& [uuid, entry] : power_.disconnected())
         DisplayPower::setEnabled(system(), true, uuid, entry.hardwareID);
     clearReconnectedDisplays();
-    for (auto id : virtualDisplays.ids())
-        virtualDisplays.remove(id);
+    for (auto id : virtualDisplays_.ids())
+        virtualDisplays_.remove(id);
     std::vector<PhysicalDisplay> monitors;
-    for (const auto& [id, session] : hidpi->sessions())
+    for (const auto& [id, session] : hidpi_->sessions())
         monitors.push_back(session.physical);
-    hidpi->disableAll();
+    hidpi_->disableAll();
     for (const auto& monitor : monitors)
         applyStoredPlacement(monitor);
 }
 
-std::string AppDelegate::message(const std::string& uuid) const {
-    auto it = lastErrors.find(uuid);
-    return it == lastErrors.end() ? std::string{} : it->second;
-}
-
 void AppDelegate::fail(const std::string& uuid, std::string_view reason, std::string text) {
     if (!reason.empty()) qCWarning(lcDisplay, "%s: %.*s", uuid.c_str(), int(reason.size()), reason.data());
-    lastErrors[uuid] = std::move(text);
+    messages_.setMessage(uuid, std::move(text));
 }
 
 DisplayID AppDelegate::carrier(DisplayID id) const {
-    auto it = hidpi->sessions().find(id);
-    return it == hidpi->sessions().end() ? id : it->second.virtualID;
+    auto it = hidpi_->sessions().find(id);
+    return it == hidpi_->sessions().end() ? id : it->second.virtualID;
 }
 
 bool AppDelegate::isActiveDisplay(DisplayID id) const {

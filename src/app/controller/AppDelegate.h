@@ -20,8 +20,13 @@
 #include "app/console/MenuBarDesign.h"
 #include "app/console/WorkspaceAction.h"
 #include "app/controller/ControllerParts.h"
+#include "app/controller/DisplayMessages.h"
 #include "app/controller/DisplayPower.h"
 #include "app/controller/LoginItem.h"
+#include "app/controller/ModeTrial.h"
+#include "app/controller/OutputColorChecks.h"
+#include "app/controller/PowerState.h"
+#include "app/controller/VirtualSessions.h"
 #include "app/hardware/HardwareState.h"
 #include "app/hardware/LevelIndicator.h"
 #include "core/NotificationCenter.h"
@@ -41,25 +46,6 @@
 #include "veluna/platform/Workspace.h"
 
 namespace veluna {
-
-// The virtual Veluna size and rate a native-mode trial turned off, to bring back on a revert.
-struct VirtualModeRestore {
-    Rung rung;
-    double refresh = 0;
-};
-
-// A native mode on trial: what a revert gives back. `original` is a value (sizes, rate and the
-// IO mode ID that configures it), never a handle into a mode list that may have changed since.
-struct ModePreview {
-    PhysicalDisplay display;
-    platform::DisplayMode original;
-    std::optional<DisplayOutputColor::Format> originalOutputColor;
-    TimePoint deadline{}; // on the clock that keeps counting while the Mac sleeps
-    bool wasMain = false;
-    Store::Origins origins; // every arranged display's origin before the change
-    ModeSignature requested;
-    std::optional<VirtualModeRestore> previousVirtualMode;
-};
 
 // The display panel's answer, kept for a second while the same displays are online.
 struct NativePanelSnapshot {
@@ -192,8 +178,14 @@ public:
 
     // ---- Virtual Veluna ----
     using EnableCompletion = std::function<void(bool)>;
-    void enableDisplay(const PhysicalDisplay& d, std::optional<Rung> rung, std::optional<double> refresh,
-                       bool saveChoice, EnableCompletion completion);
+    // What an enable asks for: a size and rate (none: the stored or the best ones), and whether the
+    // user chose them (then they are stored, and a failure is said in the engine's own words).
+    struct EnableRequest {
+        std::optional<Rung> rung = std::nullopt;
+        std::optional<double> refresh = std::nullopt;
+        bool saveChoice = false;
+    };
+    void enableDisplay(const PhysicalDisplay& d, EnableRequest request, EnableCompletion completion);
     bool layoutSettled();
     std::optional<Rung> builtinRung();
     void toggleDisplay(const PhysicalDisplay& d);
@@ -204,8 +196,14 @@ public:
     bool isDirectExternal(const PhysicalDisplay& d) const;
 
     // ---- Power ----
-    void setDisplayEnabled(bool on, const std::string& uuid, bool recovering);
-    void applyPower(bool on, const std::string& uuid, int remaining, bool recovering);
+    // A power change: on or off, and whether the pass asked for it to bring a desktop back (then a
+    // failure publishes the panels and runs no pass of its own).
+    struct PowerRequest {
+        bool on = false;
+        bool recovering = false;
+    };
+    void setDisplayEnabled(const std::string& uuid, PowerRequest request);
+    void applyPower(const std::string& uuid, PowerRequest request, int remaining);
     void saveDisconnectedDisplays();
     void clearReconnectedDisplays();
 
@@ -221,7 +219,10 @@ public:
     bool makeMain(DisplayID display);
     void persistOrigins();
     std::optional<RememberedLayout> currentRememberedLayout();
-    bool restoreRememberedArrangement(bool retry);
+    // Whether a remembered arrangement put back is tried once more a second later, when the
+    // system may have moved the displays again.
+    enum class ArrangementRetry { none, oneSecondLater };
+    bool restoreRememberedArrangement(ArrangementRetry retry);
     bool restoreArrangement();
     void recoverArrangement(const std::optional<PhysicalDisplay>& display);
     struct ArrangedOrigins {
@@ -253,35 +254,35 @@ public:
     void probe(const PhysicalDisplay& d);
     void readHardware(const PhysicalDisplay& d, const std::string& ticket,
                       const std::vector<MonitorControl>& commands, const std::vector<double>& retryDelays);
-    void sendLatestLevel(const LevelKey& key, bool smoothBrightness);
+    // How far one write takes a level: brightness in gradual steps, or at once (after a step that
+    // was not sent, so that a drag does not stall).
+    enum class LevelStep { gradual, whole };
+    void sendLatestLevel(const LevelKey& key, LevelStep step);
 
-    // ---- State (main thread) ----
-    MenuBarDesign statusDesign;
-    Store store;
-    std::shared_ptr<VirtualHiDPI> hidpi;
-    std::set<std::string> virtualHiDPIDisplaysThisLaunch;
-    IndependentDisplays virtualDisplays; // the free-standing ones
-    std::map<std::string, std::string> lastErrors;
-    CancelHandle reconcileWork;
-    bool needsWakeColorRestore = false;
-    std::set<DisplayID> needsOutputColorCheck;
-    bool changingRefresh = false;
-    std::optional<ModePreview> modePreview;
-    CancelHandle modeTimer;
-    std::optional<std::string> powerChange;
-    std::map<std::string, DisconnectedDisplay> disconnected;
-    std::optional<std::string> notice;
-    HardwareState hardware;
-    std::set<std::string> lastArrangedSet;
-    RetryBudget enableRetries{3};
-    RetryBudget nativeModeRetries{3};
-    std::map<DisplayID, std::string> connectedModeDisplays;
-    std::map<DisplayID, std::string> appliedNativeModes;
-    std::optional<NativePanelSnapshot> nativePanelSnapshot;
-    CancelHandle reconnectWork;
-    bool reconnecting = false; // a try runs on the connection's queue
-    bool terminating = false;
-    bool controlsUpdatePending = false;
+    // ---- State, read only (main thread) ----
+    const MenuBarDesign& statusDesign() const { return statusDesign_; }
+    const VirtualHiDPI& hidpi() const { return *hidpi_; }
+    const HardwareState& hardware() const { return hardware_; }
+    // The display's message, none when its panel shows none of an action's.
+    std::optional<std::string> message(const std::string& uuid) const { return messages_.message(uuid); }
+    const std::optional<std::string>& notice() const { return messages_.notice(); }
+    const std::optional<ModePreview>& modePreview() const { return modeTrial_.modePreview(); }
+    bool changingRefresh() const { return modeTrial_.isChangingRefresh(); }
+    const std::map<DisplayID, std::string>& appliedNativeModes() const {
+        return modeTrial_.appliedNativeModes();
+    }
+    const std::optional<std::string>& powerChange() const { return power_.powerChange(); }
+    const std::map<std::string, DisconnectedDisplay>& disconnected() const { return power_.disconnected(); }
+    const std::set<std::string>& virtualHiDPIDisplaysThisLaunch() const {
+        return virtualSessions_.virtualHiDPIDisplaysThisLaunch();
+    }
+    const RetryBudget& enableRetries() const { return virtualSessions_.enableRetries(); }
+    const std::map<DisplayID, std::string>& connectedModeDisplays() const {
+        return virtualSessions_.connectedModeDisplays();
+    }
+    const std::set<DisplayID>& needsOutputColorCheck() const { return colorChecks_.needsOutputColorCheck(); }
+    bool needsWakeColorRestore() const { return colorChecks_.needsWakeColorRestore(); }
+    const std::set<std::string>& lastArrangedSet() const { return lastArrangedSet_; }
 
     // The system, or during a panel rebuild its readings for that rebuild.
     const platform::Platform& system() const { return readings_ ? *readings_ : services_.system; }
@@ -293,14 +294,32 @@ public:
     }
 
 private:
+    // Each concern's state, with its owner.
+    MenuBarDesign statusDesign_;
+    Store store_;
+    std::shared_ptr<VirtualHiDPI> hidpi_;
+    VirtualSessions virtualSessions_;
+    IndependentDisplays virtualDisplays_; // the free-standing ones
+    DisplayMessages messages_;
+    ModeTrial modeTrial_;
+    PowerState power_;
+    OutputColorChecks colorChecks_;
+    HardwareState hardware_;
+    std::set<std::string> lastArrangedSet_; // the arranged displays when the arrangement was recovered
+    std::optional<NativePanelSnapshot> nativePanelSnapshot_;
+    CancelHandle reconcileWork_;
+    CancelHandle reconnectWork_;
+    bool reconnecting_ = false; // a try runs on the connection's queue
+    bool terminating_ = false;
+    bool controlsUpdatePending_ = false;
     const platform::Platform* readings_ = nullptr;
     explicit AppDelegate(Services services);
 
     // A job for the main queue that runs only while the controller exists.
     Task weakly(std::function<void(AppDelegate&)> job);
     void displayChanged(DisplayID id, std::uint32_t flags);
-    void enableFinished(const PhysicalDisplay& d, bool saveChoice, const std::optional<DisplayPrefs>& prefs,
-                        const VirtualHiDPI::Result& result);
+    void enableFinished(const PhysicalDisplay& d, const EnableRequest& request,
+                        const std::optional<DisplayPrefs>& prefs, const VirtualHiDPI::Result& result);
     ConsoleWindow::State consoleState(std::optional<std::string> shownNotice);
     // Dials the display system on the connection's queue.
     void tryReconnect();
@@ -309,7 +328,6 @@ private:
     void publishPanels(ConsoleWindow& console, const std::vector<DisplayWindow::Panel>& panels);
     bool isActiveDisplay(DisplayID id) const;
     bool sameConnectedDisplay(const PhysicalDisplay& d) const;
-    std::string message(const std::string& uuid) const;
     // A failure for one display: its reason reaches the log here, once (empty: it was logged where
     // it happened), and the user's text becomes the display's message.
     void fail(const std::string& uuid, std::string_view reason, std::string text);

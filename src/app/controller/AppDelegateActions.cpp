@@ -43,14 +43,14 @@ ScreenCheck* AppDelegate::checkWindow() {
 void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d) {
     const auto& displays = *system().displays;
     if (const auto* power = std::get_if<DisplayAction::Power>(&action.value)) {
-        if (!modePreview) setDisplayEnabled(power->on, d.uuid, false);
+        if (!modeTrial_.modePreview()) setDisplayEnabled(d.uuid, {.on = power->on});
         return;
     }
     // Unplugged, or its number now belongs to another display: dropped without a word.
     if (!displays.isOnline(d.id) || Displays::uuidString(system(), d.id) != d.uuid) return;
 
-    const auto sessionIt = hidpi->sessions().find(d.id);
-    const bool hasSession = sessionIt != hidpi->sessions().end();
+    const auto sessionIt = hidpi_->sessions().find(d.id);
+    const bool hasSession = sessionIt != hidpi_->sessions().end();
     const DisplayID shown = hasSession ? sessionIt->second.virtualID : d.id;
     const DisplayID mirrorSource = displays.mirrorsDisplay(shown);
     const DisplayID target = mirrorSource != platform::kNullDisplay ? mirrorSource : shown;
@@ -62,7 +62,7 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
         return;
     }
     if (const auto* favorite = std::get_if<DisplayAction::Favorite>(&action.value)) {
-        store.toggleFavoriteMode(favorite->mode, d.uuid, false);
+        store_.toggleFavoriteMode(favorite->mode, d.uuid, false);
         updateControls();
         return;
     }
@@ -71,7 +71,7 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
         return;
     }
     if (isBusy()) return;
-    lastErrors.erase(d.uuid);
+    messages_.clearMessage(d.uuid);
 
     const bool refresh = std::visit(
         Overloaded{
@@ -106,9 +106,9 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
             },
             [&](const DisplayAction::RestoreVirtualHiDPIOnLaunch& a) {
                 if (!hasSession) return false;
-                auto prefs = store.prefs(d.uuid).value_or(DisplayPrefs(false));
+                auto prefs = store_.prefs(d.uuid).value_or(DisplayPrefs(false));
                 prefs.restoreVirtualHiDPIOnLaunch = a.on;
-                store.set(prefs, d.uuid);
+                store_.set(prefs, d.uuid);
                 return true;
             },
             [&](const DisplayAction::Place& a) {
@@ -126,7 +126,7 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
             },
             [&](const DisplayAction::Rotation& a) {
                 if (displays.isInMirrorSet(d.id)) return false;
-                nativePanelSnapshot.reset();
+                nativePanelSnapshot_.reset();
                 if (!services_.displayPanel || !services_.displayPanel->setRotation(d.id, a.degrees))
                     fail(d.uuid, "the display panel did not rotate",
                          L("当前显示模式无法旋转，可在系统设置中查看。"));
@@ -134,7 +134,7 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
             },
             [&](const DisplayAction::Hdr& a) {
                 if (displays.isInMirrorSet(d.id)) return false;
-                nativePanelSnapshot.reset();
+                nativePanelSnapshot_.reset();
                 auto details = services_.displayPanel ? services_.displayPanel->details()
                                                       : std::map<DisplayID, NativePanelDetails>{};
                 auto it = details.find(d.id);
@@ -155,7 +155,7 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
                     return true;
                 }
                 if (auto layout = currentRememberedLayout())
-                    store.rememberArrangement(layout->origins, layout->key);
+                    store_.rememberArrangement(layout->origins, layout->key);
                 persistOrigins();
                 return true;
             },
@@ -172,7 +172,7 @@ void AppDelegate::perform(const DisplayAction& action, const PhysicalDisplay& d)
                 return true;
             },
             [&](const DisplayAction::Remove&) {
-                if (virtualDisplays.ids().contains(d.id)) virtualDisplays.remove(d.id);
+                if (virtualDisplays_.ids().contains(d.id)) virtualDisplays_.remove(d.id);
                 return true;
             },
             [](const auto&) { return false; }, // handled above
@@ -187,7 +187,7 @@ bool AppDelegate::mirror(const PhysicalDisplay& d, DisplayID master, bool hasSes
     if (master != platform::kNullDisplay &&
         (!displays.isActive(master) || Displays::isMirrorSlave(system(), master)))
         return false;
-    const auto own = hidpi->virtualIDs();
+    const auto own = hidpi_->virtualIDs();
     if (own.contains(master) || own.contains(displays.mirrorsDisplay(shown))) {
         fail(d.uuid, "mirroring refused: a virtual display takes part",
              L("请先关闭目标屏的虚拟 Veluna，再使用系统镜像。"));
@@ -207,10 +207,10 @@ bool AppDelegate::mirror(const PhysicalDisplay& d, DisplayID master, bool hasSes
     }
     if (master != platform::kNullDisplay) {
         // A display that mirrors another no longer wants virtual Veluna.
-        virtualHiDPIDisplaysThisLaunch.erase(d.uuid);
-        if (auto prefs = store.prefs(d.uuid); prefs && prefs->enabled) {
+        virtualSessions_.forgetEnabled(d.uuid);
+        if (auto prefs = store_.prefs(d.uuid); prefs && prefs->enabled) {
             prefs->enabled = false;
-            store.set(*prefs, d.uuid);
+            store_.set(*prefs, d.uuid);
         }
     }
     return true;
@@ -221,12 +221,12 @@ void AppDelegate::chooseProfile(const PhysicalDisplay& d, DisplayID target) {
         L("为 %@ 选择 ICC 描述文件", d.name), {"icc", "icm"},
         [weak = weak_from_this(), d, target](std::optional<std::filesystem::path> file) {
             auto self = weak.lock();
-            if (!self || self->terminating || !file) return;
+            if (!self || self->terminating_ || !file) return;
             const auto& displays = *self->system().displays;
             if (!displays.isOnline(d.id) || Displays::uuidString(self->system(), d.id) != d.uuid) return;
             // The display must still show the picture the user chose a profile for.
-            auto it = self->hidpi->sessions().find(d.id);
-            DisplayID shows = it != self->hidpi->sessions().end() ? it->second.virtualID : d.id;
+            auto it = self->hidpi_->sessions().find(d.id);
+            DisplayID shows = it != self->hidpi_->sessions().end() ? it->second.virtualID : d.id;
             if (auto source = displays.mirrorsDisplay(shows); source != platform::kNullDisplay)
                 shows = source;
             if (shows != target) return;
@@ -248,8 +248,8 @@ void AppDelegate::applyProfile(const std::optional<std::filesystem::path>& file,
     }
     std::optional<std::string> path;
     if (file) path = file->string();
-    const bool ok = hidpi->sessions().contains(d.id) ? hidpi->setColorProfile(path, d.id)
-                                                     : DisplayColorProfile::set(system(), path, target);
+    const bool ok = hidpi_->sessions().contains(d.id) ? hidpi_->setColorProfile(path, d.id)
+                                                      : DisplayColorProfile::set(system(), path, target);
     if (!ok)
         fail(d.uuid, "the colour profile was not registered",
              L("macOS 未能应用颜色描述文件，可在系统设置中重试。"));
@@ -260,8 +260,8 @@ void AppDelegate::startPreview(const PhysicalDisplay& d, DisplayID source, Previ
                            [weak = weak_from_this()](const std::optional<std::string>& text) {
                                auto self = weak.lock();
                                // Once quitting has begun, the stop handler starts nothing and writes nothing.
-                               if (!self || self->terminating) return;
-                               self->notice = text;
+                               if (!self || self->terminating_) return;
+                               self->messages_.setNotice(text);
                                self->scheduleReconcile();
                                self->updateControls();
                            });
@@ -274,28 +274,30 @@ void AppDelegate::openSettings(const std::string& pane) {
 }
 
 void AppDelegate::perform(const WorkspaceAction& action) {
-    notice.reset();
+    messages_.clearNotice();
     const bool refresh = std::visit(
         Overloaded{
             [&](const WorkspaceAction::MenuDesign& a) {
-                statusDesign = a.design;
-                statusDesign.save(services_.defaults);
+                statusDesign_ = a.design;
+                statusDesign_.save(services_.defaults);
                 services_.statusMenu.updateStatusItem(controls().panels());
                 return false;
             },
             [&](const WorkspaceAction::AddVirtual& a) {
-                if (!hidpi->pending().empty() || changingRefresh || modePreview || powerChange) return false;
-                virtualDisplays.create(a.size, [weak = weak_from_this()](std::optional<DisplayID> id) {
+                if (!hidpi_->pending().empty() || modeTrial_.isChangingRefresh() ||
+                    modeTrial_.modePreview() || power_.isChangingPower())
+                    return false;
+                virtualDisplays_.create(a.size, [weak = weak_from_this()](std::optional<DisplayID> id) {
                     auto self = weak.lock();
-                    if (!self || self->terminating) return;
-                    if (!id) self->notice = L("macOS 无法创建虚拟屏。");
+                    if (!self || self->terminating_) return;
+                    if (!id) self->messages_.setNotice(L("macOS 无法创建虚拟屏。"));
                     self->reconcile();
                 });
                 return true;
             },
             [&](const WorkspaceAction::Volume& a) {
                 if (!services_.systemControls || !services_.systemControls->setVolume(a.level))
-                    notice = L("当前音频输出不支持系统音量调节。");
+                    messages_.setNotice(L("当前音频输出不支持系统音量调节。"));
                 return true;
             },
             [&](const WorkspaceAction::ConfirmMode& a) {
@@ -307,7 +309,7 @@ void AppDelegate::perform(const WorkspaceAction& action) {
                     const char* name = a.color == SystemColor::appearance   ? "深色外观"
                                        : a.color == SystemColor::nightShift ? "夜览"
                                                                             : "原彩显示";
-                    notice = L("macOS 未能切换%@，请在系统设置中查看。", L(name));
+                    messages_.setNotice(L("macOS 未能切换%@，请在系统设置中查看。", L(name)));
                 }
                 return true;
             },
@@ -316,12 +318,12 @@ void AppDelegate::perform(const WorkspaceAction& action) {
                 return true;
             },
             [&](const WorkspaceAction::Refresh&) {
-                nativePanelSnapshot.reset();
-                hardware.clear();
+                nativePanelSnapshot_.reset();
+                hardware_.clear();
                 for (const auto& d : physicalExternals()) {
-                    enableRetries.reset(d.uuid);
-                    nativeModeRetries.reset(d.uuid);
-                    needsOutputColorCheck.insert(d.id);
+                    virtualSessions_.resetEnableRetries(d.uuid);
+                    modeTrial_.resetRestoreRetries(d.uuid);
+                    colorChecks_.recheck(d.id);
                 }
                 reconcile();
                 return false;
@@ -342,12 +344,12 @@ void AppDelegate::perform(const WorkspaceAction& action) {
                 std::expected<void, std::string> done = std::unexpected(std::string{});
                 if (services_.loginItem)
                     done = services_.loginItem->setEnabled(!services_.loginItem->enabled());
-                if (!done) notice = L("无法更改登录时启动。%@", done.error());
+                if (!done) messages_.setNotice(L("无法更改登录时启动。%@", done.error()));
                 return true;
             },
             [&](const WorkspaceAction::Quit&) {
                 if (services_.terminate) services_.terminate();
-                return !terminating;
+                return !terminating_;
             },
             [&](const WorkspaceAction::DisplaySettings&) {
                 openSettings("Displays");

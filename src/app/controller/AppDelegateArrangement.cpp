@@ -35,11 +35,11 @@ std::vector<DisplayWindow::Reference> AppDelegate::placementReferences(const std
     const auto& displays = *system().displays;
     std::set<DisplayID> sessionVirtuals;
     std::map<DisplayID, const VirtualHiDPI::Session*> byVirtual;
-    for (const auto& [id, s] : hidpi->sessions()) {
+    for (const auto& [id, s] : hidpi_->sessions()) {
         sessionVirtuals.insert(s.virtualID);
         byVirtual[s.virtualID] = &s;
     }
-    auto excluded = hidpi->virtualIDs();
+    auto excluded = hidpi_->virtualIDs();
     for (auto v : sessionVirtuals)
         excluded.erase(v);
 
@@ -145,7 +145,7 @@ bool AppDelegate::applyDisplayOrigin(Point origin, DisplayID display,
 }
 
 void AppDelegate::applyStoredPlacement(const PhysicalDisplay& d) {
-    auto prefs = store.prefs(d.uuid);
+    auto prefs = store_.prefs(d.uuid);
     if (!prefs || !prefs->placement) return;
     // The stored reference counts only together with a stored offset.
     if (prefs->placementOffset)
@@ -160,7 +160,7 @@ bool AppDelegate::applyPlacement(DisplaySide side, const PhysicalDisplay& d,
     const DisplayID moving = carrier(d.id);
     std::optional<std::string> preferred = reference;
     if (!preferred)
-        if (auto prefs = store.prefs(d.uuid)) preferred = prefs->placementReference;
+        if (auto prefs = store_.prefs(d.uuid)) preferred = prefs->placementReference;
     if (!displays.isActive(moving) || Displays::isMirrorSlave(system(), moving)) return false;
     auto ref = placementReference(moving, preferred);
     if (!ref || (reference && ref->key != *reference)) return false;
@@ -180,16 +180,16 @@ bool AppDelegate::applyPlacement(DisplaySide side, const PhysicalDisplay& d,
 
 void AppDelegate::place(DisplaySide side, const PhysicalDisplay& d, const std::string& reference,
                         std::optional<std::int64_t> offset) {
-    if (!layoutSettled() || changingRefresh) return;
+    if (!layoutSettled() || modeTrial_.isChangingRefresh()) return;
     if (!applyPlacement(side, d, reference, offset)) {
         fail(d.uuid, "the placement did not stick", L("macOS 未能应用这个屏幕位置。"));
         return;
     }
-    auto prefs = store.prefs(d.uuid).value_or(DisplayPrefs(false));
+    auto prefs = store_.prefs(d.uuid).value_or(DisplayPrefs(false));
     prefs.placement = side;
     prefs.placementReference = reference;
     prefs.placementOffset = offset;
-    store.set(prefs, d.uuid);
+    store_.set(prefs, d.uuid);
 
     const DisplayID moving = carrier(d.id);
     if (offset && system().displays->isMain(moving)) {
@@ -197,18 +197,18 @@ void AppDelegate::place(DisplaySide side, const PhysicalDisplay& d, const std::s
         auto refs = placementReferencesFor(moving);
         auto ref = std::find_if(refs.begin(), refs.end(), [&](const auto& r) { return r.key == reference; });
         if (ref != refs.end()) {
-            auto inverse = store.prefs(reference).value_or(DisplayPrefs(false));
+            auto inverse = store_.prefs(reference).value_or(DisplayPrefs(false));
             const auto opposite = side.opposite();
             inverse.placement = opposite;
             inverse.placementReference = d.uuid;
             inverse.placementOffset =
                 opposite.offset(ref->frame.origin, rectOf(system().displays->bounds(moving)));
-            store.set(inverse, reference);
+            store_.set(inverse, reference);
         }
     }
-    if (auto layout = currentRememberedLayout()) store.rememberArrangement(layout->origins, layout->key);
+    if (auto layout = currentRememberedLayout()) store_.rememberArrangement(layout->origins, layout->key);
     persistOrigins();
-    lastErrors.erase(d.uuid);
+    messages_.clearMessage(d.uuid);
 }
 
 bool AppDelegate::makeMain(DisplayID display) {
@@ -237,16 +237,16 @@ AppDelegate::ArrangedOrigins AppDelegate::arrangedOrigins() {
 }
 
 void AppDelegate::persistOrigins() {
-    if (terminating || !layoutSettled() || hidpi->sessions().empty()) return;
+    if (terminating_ || !layoutSettled() || hidpi_->sessions().empty()) return;
     std::set<std::string> physical;
-    for (const auto& [id, s] : hidpi->sessions())
+    for (const auto& [id, s] : hidpi_->sessions())
         physical.insert(s.physical.uuid);
     auto snapshot = Arrangement::snapshot(arrangedOrigins().origins, physical);
     if (!snapshot) return;
     std::vector<std::pair<std::string, DisplayPrefs>> changed;
-    for (const auto& [id, s] : hidpi->sessions()) {
+    for (const auto& [id, s] : hidpi_->sessions()) {
         auto origin = truncated(rectOf(system().displays->bounds(s.virtualID)).origin);
-        auto prefs = store.prefs(s.physical.uuid).value_or(DisplayPrefs(true, s.currentRung));
+        auto prefs = store_.prefs(s.physical.uuid).value_or(DisplayPrefs(true, s.currentRung));
         if (prefs.originX == origin.x && prefs.originY == origin.y) continue;
         prefs.originX = origin.x;
         prefs.originY = origin.y;
@@ -255,16 +255,18 @@ void AppDelegate::persistOrigins() {
     // Origins read while the display system stopped answering are no origins.
     if (!displaySystemAnswers()) return;
     for (const auto& [uuid, prefs] : changed)
-        store.set(prefs, uuid);
+        store_.set(prefs, uuid);
     std::set<std::string> uuids;
     for (const auto& [uuid, o] : *snapshot)
         uuids.insert(uuid);
     auto key = Arrangement::topologyKey(uuids);
-    if (store.arrangement(key) != snapshot) store.setArrangement(*snapshot, key);
+    if (store_.arrangement(key) != snapshot) store_.setArrangement(*snapshot, key);
 }
 
 std::optional<RememberedLayout> AppDelegate::currentRememberedLayout() {
-    if (!layoutSettled() || virtualDisplays.isCreating() || powerChange || modePreview) return std::nullopt;
+    if (!layoutSettled() || virtualDisplays_.isCreating() || power_.isChangingPower() ||
+        modeTrial_.modePreview())
+        return std::nullopt;
     RememberedLayout layout;
     layout.displays = placementReferencesFor(0);
     std::map<std::string, Rect> frames;
@@ -280,16 +282,16 @@ std::optional<RememberedLayout> AppDelegate::currentRememberedLayout() {
     return layout;
 }
 
-bool AppDelegate::restoreRememberedArrangement(bool retry) {
+bool AppDelegate::restoreRememberedArrangement(ArrangementRetry retry) {
     auto layout = currentRememberedLayout();
     if (!layout) return false;
-    auto saved = store.rememberedArrangement(layout->key);
+    auto saved = store_.rememberedArrangement(layout->key);
     if (!saved) return false;
-    if (retry)
+    if (retry == ArrangementRetry::oneSecondLater)
         services_.scheduler.after(seconds(1), weakly([key = layout->key](AppDelegate& self) {
                                       auto now = self.currentRememberedLayout();
                                       if (!now || now->key != key) return;
-                                      self.restoreRememberedArrangement(false);
+                                      self.restoreRememberedArrangement(ArrangementRetry::none);
                                       self.updateControls();
                                   }));
     if (*saved == layout->origins) return true;
@@ -306,7 +308,7 @@ bool AppDelegate::restoreRememberedArrangement(bool retry) {
     }
     if (ok)
         qCInfo(lcDisplay, "restored remembered display arrangement");
-    else if (!retry)
+    else if (retry == ArrangementRetry::none)
         qCCritical(lcDisplay, "could not restore remembered display arrangement");
     return true;
 }
@@ -317,7 +319,7 @@ bool AppDelegate::restoreArrangement() {
     std::set<std::string> uuids;
     for (const auto& [uuid, o] : current.origins)
         uuids.insert(uuid);
-    auto saved = store.arrangement(Arrangement::topologyKey(uuids));
+    auto saved = store_.arrangement(Arrangement::topologyKey(uuids));
     if (!saved) return false;
     if (*saved == current.origins) return true;
     std::map<DisplayID, Point> origins;
@@ -331,10 +333,10 @@ bool AppDelegate::restoreArrangement() {
 }
 
 void AppDelegate::recoverArrangement(const std::optional<PhysicalDisplay>& display) {
-    if (restoreRememberedArrangement(true)) return;
-    const bool restored = !hidpi->sessions().empty() && restoreArrangement();
+    if (restoreRememberedArrangement(ArrangementRetry::oneSecondLater)) return;
+    const bool restored = !hidpi_->sessions().empty() && restoreArrangement();
     if (display) {
-        auto prefs = store.prefs(display->uuid);
+        auto prefs = store_.prefs(display->uuid);
         if (prefs && prefs->placement && !(restored && prefs->placementOffset))
             applyPlacement(*prefs->placement, *display,
                            prefs->placementOffset ? prefs->placementReference : std::nullopt,
@@ -347,10 +349,10 @@ void AppDelegate::recoverArrangement(const std::optional<PhysicalDisplay>& displ
         keys.insert(r.key);
     bool changed = false;
     std::map<DisplayID, DisplayID> virtualOf;
-    for (const auto& [id, s] : hidpi->sessions())
+    for (const auto& [id, s] : hidpi_->sessions())
         virtualOf[s.virtualID] = id;
     for (const auto& entry : layout->displays) {
-        auto prefs = store.prefs(entry.key);
+        auto prefs = store_.prefs(entry.key);
         if (!prefs || !prefs->placement || !prefs->placementReference ||
             !keys.contains(*prefs->placementReference))
             continue;
@@ -371,7 +373,7 @@ void AppDelegate::recoverArrangement(const std::optional<PhysicalDisplay>& displ
             changed = true;
     }
     if (!changed) return;
-    if (auto now = currentRememberedLayout()) store.rememberArrangement(now->origins, now->key);
+    if (auto now = currentRememberedLayout()) store_.rememberArrangement(now->origins, now->key);
 }
 
 } // namespace veluna

@@ -26,29 +26,29 @@ void AppDelegate::publishWithoutDisplaySystem() {
 }
 
 void AppDelegate::scheduleReconnect() {
-    if (!system().connection || reconnectWork || reconnecting || terminating) return;
-    reconnectWork = services_.scheduler.after(reconnectInterval, weakly([](AppDelegate& self) {
-                                                  self.reconnectWork.reset();
-                                                  self.tryReconnect();
-                                              }));
+    if (!system().connection || reconnectWork_ || reconnecting_ || terminating_) return;
+    reconnectWork_ = services_.scheduler.after(reconnectInterval, weakly([](AppDelegate& self) {
+                                                   self.reconnectWork_.reset();
+                                                   self.tryReconnect();
+                                               }));
 }
 
 void AppDelegate::tryReconnect() {
-    reconnecting = true;
+    reconnecting_ = true;
     if (!connectionQueue_) connectionQueue_ = services_.scheduler.serialQueue("local.veluna.display-system");
     // The connection outlives the scheduler's queues; the answer comes back to the main queue.
     connectionQueue_->async(
         [connection = system().connection, &scheduler = services_.scheduler, weak = weak_from_this()] {
             bool ready = connection->reconnect();
             scheduler.post([weak, ready] {
-                if (auto self = weak.lock(); self && !self->terminating) self->reconnected(ready);
+                if (auto self = weak.lock(); self && !self->terminating_) self->reconnected(ready);
             });
         });
 }
 
 void AppDelegate::reconnected(bool ready) {
     using Resumed = platform::DisplayConnection::Resumed;
-    reconnecting = false;
+    reconnecting_ = false;
     const auto resumed = ready ? system().connection->resume() : Resumed::none;
     if (resumed == Resumed::none) {
         // Still cut off: the panels stay and the next try is scheduled.
@@ -60,18 +60,18 @@ void AppDelegate::reconnected(bool ready) {
     if (resumed == Resumed::newSystem) {
         // The helpers' displays went with the old system; the wishes stay, so the pass makes the
         // sessions again.
-        hidpi->abandon();
-        virtualDisplays.abandon();
+        hidpi_->abandon();
+        virtualDisplays_.abandon();
     }
     // The system undid this application's trial when its connection ended.
     finishModePreview({.refreshControls = false});
     // Events were missed meanwhile: every display counts as connected anew.
-    const auto connected = connectedModeDisplays;
+    const auto connected = virtualSessions_.connectedModeDisplays();
     for (const auto& [id, uuid] : connected)
         resetModeRestoration(id);
-    hardware.clear();
-    nativePanelSnapshot.reset();
-    lastArrangedSet.clear();
+    hardware_.clear();
+    nativePanelSnapshot_.reset();
+    lastArrangedSet_.clear();
     updateControls();
     scheduleReconcile();
 }

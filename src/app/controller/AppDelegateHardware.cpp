@@ -59,38 +59,38 @@ double ratio(MonitorValue v) {
 } // namespace
 
 void AppDelegate::updateHardware(const std::vector<PhysicalDisplay>& externals) {
-    if (terminating) return;
+    if (terminating_) return;
     std::map<DisplayID, std::string> ids;
     for (const auto& d : externals)
         ids[d.id] = d.uuid;
-    hardware.prune(ids);
+    hardware_.prune(ids);
     for (const auto& d : externals)
         probe(d);
 }
 
 void AppDelegate::probe(const PhysicalDisplay& d) {
-    if (powerChange == d.uuid) return;
-    if (const auto* s = hardware.snapshot(d.uuid); s && s->id == d.id) return;
-    if (hardware.probing.contains(d.uuid)) return;
+    if (power_.isChangingPower(d.uuid)) return;
+    if (const auto* s = hardware_.snapshot(d.uuid); s && s->id == d.id) return;
+    if (hardware_.probing.contains(d.uuid)) return;
     auto ticket = newTicket();
-    hardware.probing[d.uuid] = HardwareProbe{d.id, ticket};
+    hardware_.probing[d.uuid] = HardwareProbe{d.id, ticket};
     readHardware(d, ticket, {kMonitorControls.begin(), kMonitorControls.end()}, kProbeRetries);
 }
 
 void AppDelegate::readHardware(const PhysicalDisplay& d, const std::string& ticket,
                                const std::vector<MonitorControl>& commands,
                                const std::vector<double>& retryDelays) {
-    auto it = hardware.probing.find(d.uuid);
-    if (it == hardware.probing.end() || it->second.ticket != ticket) return;
+    auto it = hardware_.probing.find(d.uuid);
+    if (it == hardware_.probing.end() || it->second.ticket != ticket) return;
     auto read = std::make_shared<Values>();
     Task done = weakly(
         [d, ticket, read, retryDelays](AppDelegate& self) { self.probeRead(d, ticket, *read, retryDelays); });
     // A job runs on its queue, which joins its thread only after the running job ended, so the job
     // needs no share of it; a share would keep the queue, and the job, running after their owners
     // and the platform are gone (and a job left queued would keep its queue alive).
-    hardware.queue->async([system = hardwareSystem(), queue = hardware.queue.get(),
-                           found = std::weak_ptr(hardware.found), &scheduler = services_.scheduler, d,
-                           commands, read, done = std::move(done)] {
+    hardware_.queue->async([system = hardwareSystem(), queue = hardware_.queue.get(),
+                            found = std::weak_ptr(hardware_.found), &scheduler = services_.scheduler, d,
+                            commands, read, done = std::move(done)] {
         auto kept = found.lock(); // none: the controller's hardware state is gone
         if (auto service = kept ? kept->find(system, d) : nullptr) {
             for (auto control : commands) {
@@ -108,20 +108,20 @@ void AppDelegate::readHardware(const PhysicalDisplay& d, const std::string& tick
 
 void AppDelegate::probeRead(const PhysicalDisplay& d, const std::string& ticket, const Values& read,
                             const std::vector<double>& retryDelays) {
-    auto probe = hardware.probing.find(d.uuid);
-    if (probe == hardware.probing.end() || probe->second.ticket != ticket) return;
+    auto probe = hardware_.probing.find(d.uuid);
+    if (probe == hardware_.probing.end() || probe->second.ticket != ticket) return;
     if (!system().displays->isOnline(d.id) || Displays::uuidString(system(), d.id) != d.uuid) {
-        hardware.probing.erase(probe);
+        hardware_.probing.erase(probe);
         return;
     }
     HardwareSnapshot snapshot{.id = d.id, .ticket = ticket, .values = {}};
-    const auto* stored = hardware.snapshot(d.uuid);
+    const auto* stored = hardware_.snapshot(d.uuid);
     if (stored && stored->id == d.id) snapshot = *stored;
     for (const auto& [control, value] : read)
         snapshot.values[control] = value;
     // A retry that read nothing new changes no panel: the panels are rebuilt only for a reading.
     const bool changed = !stored || stored->id != d.id || stored->values != snapshot.values;
-    hardware.store(d.uuid, snapshot);
+    hardware_.store(d.uuid, snapshot);
     if (auto b = read.find(MonitorControl::brightness); b != read.end())
         qCDebug(lcDisplay, "DDC brightness ready on %u: %hu/%hu", d.id, b->second.current, b->second.maximum);
 
@@ -142,7 +142,7 @@ void AppDelegate::probeRead(const PhysicalDisplay& d, const std::string& ticket,
         if (changed) setNeedsUpdateControls();
         return;
     }
-    hardware.probing.erase(d.uuid);
+    hardware_.probing.erase(d.uuid);
     if (changed) setNeedsUpdateControls();
 }
 
@@ -152,7 +152,7 @@ void AppDelegate::setLevel(LevelKind kind, double value, bool final, const Physi
     if (!(value >= 0 && value <= 1)) return;
     auto& displays = *system().displays;
     auto showIndicator = [&] {
-        if (!services_.levelHUD || displays.isBuiltin(d.id) || virtualDisplays.ids().contains(d.id)) return;
+        if (!services_.levelHUD || displays.isBuiltin(d.id) || virtualDisplays_.ids().contains(d.id)) return;
         for (const auto& screen : system().screens->screens())
             if (screen.screenNumber == target) {
                 services_.levelHUD->show(kind, value, d.name, d.uuid, screen);
@@ -174,7 +174,7 @@ void AppDelegate::setLevel(LevelKind kind, double value, bool final, const Physi
     }
 
     const auto control = controlOf(kind);
-    const auto* snapshot = hardware.snapshot(d.uuid);
+    const auto* snapshot = hardware_.snapshot(d.uuid);
     if (!snapshot || snapshot->id != d.id) return;
     auto v = snapshot->values.find(control);
     if (v == snapshot->values.end() || v->second.maximum == 0) return;
@@ -182,33 +182,33 @@ void AppDelegate::setLevel(LevelKind kind, double value, bool final, const Physi
     showIndicator();
     const LevelKey key{d.uuid, kind};
     const auto wanted = raw(value, v->second.maximum);
-    auto draft = hardware.levelDrafts.find(key);
+    auto draft = hardware_.levelDrafts.find(key);
     const auto previous =
-        draft != hardware.levelDrafts.end() ? raw(draft->second, v->second.maximum) : v->second.current;
-    hardware.levelDrafts[key] = value;
+        draft != hardware_.levelDrafts.end() ? raw(draft->second, v->second.maximum) : v->second.current;
+    hardware_.levelDrafts[key] = value;
     if (!final && previous == wanted) return;
-    hardware.levelRequests[key] = LevelRequest{d, snapshot->ticket, wanted, final};
-    sendLatestLevel(key, true);
+    hardware_.levelRequests[key] = LevelRequest{d, snapshot->ticket, wanted, final};
+    sendLatestLevel(key, LevelStep::gradual);
 }
 
-void AppDelegate::sendLatestLevel(const LevelKey& key, bool smoothBrightness) {
-    if (hardware.activeLevelWrites.contains(key)) return;
-    auto it = hardware.levelRequests.find(key);
-    if (it == hardware.levelRequests.end()) return;
+void AppDelegate::sendLatestLevel(const LevelKey& key, LevelStep levelStep) {
+    if (hardware_.activeLevelWrites.contains(key)) return;
+    auto it = hardware_.levelRequests.find(key);
+    if (it == hardware_.levelRequests.end()) return;
     auto request = std::move(it->second);
-    hardware.levelRequests.erase(it);
+    hardware_.levelRequests.erase(it);
     const auto control = controlOf(key.kind);
-    const auto* stored = hardware.snapshot(key.uuid);
+    const auto* stored = hardware_.snapshot(key.uuid);
     if (!stored || stored->ticket != request.ticket) return;
     auto found = stored->values.find(control);
     if (found == stored->values.end()) return;
     const auto v = found->second;
-    const auto step = key.kind == LevelKind::brightness && smoothBrightness
+    const auto step = key.kind == LevelKind::brightness && levelStep == LevelStep::gradual
                           ? MonitorHardware::nextBrightnessStep(v, request.value)
                           : request.value;
     const bool reaches = step == request.value;
     const bool finalStep = reaches && request.final;
-    hardware.activeLevelWrites.insert(key);
+    hardware_.activeLevelWrites.insert(key);
 
     struct Outcome {
         bool sent = false;
@@ -219,10 +219,10 @@ void AppDelegate::sendLatestLevel(const LevelKey& key, bool smoothBrightness) {
         self.levelWritten(key, request, step, reaches, v, outcome->sent, outcome->readback);
     });
     // Holds its queue by address, as the probe does.
-    hardware.queue->async([system = hardwareSystem(), queue = hardware.queue.get(),
-                           found = std::weak_ptr(hardware.found), &scheduler = services_.scheduler,
-                           lease = stored->lease, request, control, step, finalStep, outcome,
-                           done = std::move(done)] {
+    hardware_.queue->async([system = hardwareSystem(), queue = hardware_.queue.get(),
+                            found = std::weak_ptr(hardware_.found), &scheduler = services_.scheduler,
+                            lease = stored->lease, request, control, step, finalStep, outcome,
+                            done = std::move(done)] {
         const auto& d = request.display;
         auto kept = found.lock();
         if (kept && lease->isValid() && system.displays->isOnline(d.id))
@@ -243,31 +243,31 @@ void AppDelegate::sendLatestLevel(const LevelKey& key, bool smoothBrightness) {
 void AppDelegate::levelWritten(const LevelKey& key, const LevelRequest& request, std::uint16_t step,
                                bool reaches, MonitorValue v, bool sent,
                                std::optional<MonitorValue> readback) {
-    hardware.activeLevelWrites.erase(key);
+    hardware_.activeLevelWrites.erase(key);
     const auto control = controlOf(key.kind);
     const auto& d = request.display;
-    const auto* stored = hardware.snapshot(key.uuid);
+    const auto* stored = hardware_.snapshot(key.uuid);
     const bool valid = stored && stored->ticket == request.ticket && system().displays->isOnline(d.id) &&
-                       Displays::uuidString(system(), d.id) == key.uuid && !disconnected.contains(key.uuid);
+                       Displays::uuidString(system(), d.id) == key.uuid && !power_.isDisconnected(key.uuid);
     const bool finalStep = reaches && request.final;
     // A final step that could not be read back keeps the last value the monitor confirmed.
     if (valid && key.kind == LevelKind::brightness && sent && (readback || !finalStep))
-        hardware.setValue(key.uuid, control, readback ? *readback : MonitorValue{step, v.maximum});
-    if (hardware.levelRequests.contains(key)) {
-        sendLatestLevel(key, true);
+        hardware_.setValue(key.uuid, control, readback ? *readback : MonitorValue{step, v.maximum});
+    if (hardware_.levelRequests.contains(key)) {
+        sendLatestLevel(key, LevelStep::gradual);
         return;
     }
     if (!valid) return;
     if (!reaches) {
-        hardware.levelRequests[key] = request;
-        sendLatestLevel(key, sent);
+        hardware_.levelRequests[key] = request;
+        sendLatestLevel(key, sent ? LevelStep::gradual : LevelStep::whole);
         return;
     }
     if (!request.final) return;
-    hardware.levelDrafts.erase(key);
+    hardware_.levelDrafts.erase(key);
     auto* hud = services_.levelHUD;
     if (readback) {
-        hardware.setValue(key.uuid, control, *readback);
+        hardware_.setValue(key.uuid, control, *readback);
         if (hud) hud->confirm(key.kind, ratio(*readback), key.uuid);
         if (readback->current == request.value) {
             updateControls();
@@ -276,14 +276,14 @@ void AppDelegate::levelWritten(const LevelKey& key, const LevelRequest& request,
     }
     fail(key.uuid, "the monitor did not confirm the level",
          L("未能确认显示器已应用%@设置。", L(nameKey(key.kind))));
-    if (const auto* now = hardware.snapshot(key.uuid); hud && now)
+    if (const auto* now = hardware_.snapshot(key.uuid); hud && now)
         if (auto value = now->values.find(control); value != now->values.end())
             hud->confirm(key.kind, ratio(value->second), key.uuid);
     updateControls();
 }
 
 void AppDelegate::writeMonitor(MonitorControl control, std::uint16_t value, const PhysicalDisplay& d) {
-    const auto* stored = hardware.snapshot(d.uuid);
+    const auto* stored = hardware_.snapshot(d.uuid);
     if (!stored || stored->id != d.id || !stored->values.contains(control)) return;
     struct Outcome {
         bool connected = false, ok = false;
@@ -294,9 +294,9 @@ void AppDelegate::writeMonitor(MonitorControl control, std::uint16_t value, cons
         self.monitorWritten(control, value, d, ticket, outcome->connected, outcome->ok, outcome->readback);
     });
     // Holds its queue by address, as the probe does.
-    hardware.queue->async([system = hardwareSystem(), queue = hardware.queue.get(),
-                           found = std::weak_ptr(hardware.found), &scheduler = services_.scheduler,
-                           lease = stored->lease, control, value, d, outcome, done = std::move(done)] {
+    hardware_.queue->async([system = hardwareSystem(), queue = hardware_.queue.get(),
+                            found = std::weak_ptr(hardware_.found), &scheduler = services_.scheduler,
+                            lease = stored->lease, control, value, d, outcome, done = std::move(done)] {
         auto kept = found.lock();
         if (kept && lease->isValid())
             if (auto service = kept->find(system, d); service && lease->isValid()) {
@@ -315,7 +315,7 @@ void AppDelegate::writeMonitor(MonitorControl control, std::uint16_t value, cons
 void AppDelegate::monitorWritten(MonitorControl control, std::uint16_t value, const PhysicalDisplay& d,
                                  const std::string& ticket, bool connected, bool ok,
                                  std::optional<MonitorValue> readback) {
-    const auto* stored = hardware.snapshot(d.uuid);
+    const auto* stored = hardware_.snapshot(d.uuid);
     if (!stored || stored->ticket != ticket) return;
     if (!connected) {
         fail(d.uuid, "the monitor could not be reached for a control write",
@@ -324,7 +324,7 @@ void AppDelegate::monitorWritten(MonitorControl control, std::uint16_t value, co
         return;
     }
     if (Displays::uuidString(system(), d.id) != d.uuid) return;
-    if (readback) hardware.setValue(d.uuid, control, *readback);
+    if (readback) hardware_.setValue(d.uuid, control, *readback);
     if (!ok || (control != MonitorControl::input && (!readback || readback->current != value)))
         fail(d.uuid, "the monitor did not confirm the control write",
              L("未能确认显示器已应用硬件设置。请检查 DDC/CI 与连接方式。"));

@@ -27,16 +27,16 @@ std::optional<PhysicalDisplay> AppDelegate::externalWithUUID(const std::string& 
 }
 
 void AppDelegate::selectNativeMode(const platform::DisplayMode& mode, const PhysicalDisplay& d) {
-    auto it = hidpi->sessions().find(d.id);
-    if (it == hidpi->sessions().end()) {
+    auto it = hidpi_->sessions().find(d.id);
+    if (it == hidpi_->sessions().end()) {
         previewNativeMode(mode, d, std::nullopt);
         return;
     }
     VirtualModeRestore previous{it->second.currentRung, it->second.refreshRate};
-    changingRefresh = true;
-    hidpi->disable(d.id);
+    modeTrial_.beginRefreshChange();
+    hidpi_->disable(d.id);
     services_.scheduler.after(kNativeModeDelay, weakly([mode, d, previous](AppDelegate& self) {
-                                  self.changingRefresh = false;
+                                  self.modeTrial_.endRefreshChange();
                                   auto found = self.externalWithUUID(d.uuid);
                                   if (!found) {
                                       self.reconcile();
@@ -45,14 +45,14 @@ void AppDelegate::selectNativeMode(const platform::DisplayMode& mode, const Phys
                                   self.applyStoredPlacement(*found);
                                   if (!self.previewNativeMode(mode, *found, previous)) {
                                       auto uuid = found->uuid;
-                                      self.enableDisplay(*found, previous.rung, previous.refresh, false,
-                                                         [weak = self.weak_from_this(), uuid](bool) {
-                                                             auto again = weak.lock();
-                                                             if (!again || again->terminating) return;
-                                                             again->fail(uuid, "",
-                                                                         L("无法切换到所选原生模式。"));
-                                                             again->updateControls();
-                                                         });
+                                      self.enableDisplay(
+                                          *found, {.rung = previous.rung, .refresh = previous.refresh},
+                                          [weak = self.weak_from_this(), uuid](bool) {
+                                              auto again = weak.lock();
+                                              if (!again || again->terminating_) return;
+                                              again->fail(uuid, "", L("无法切换到所选原生模式。"));
+                                              again->updateControls();
+                                          });
                                   }
                                   self.updateControls();
                               }));
@@ -62,7 +62,7 @@ bool AppDelegate::previewNativeMode(const platform::DisplayMode& mode, const Phy
                                     std::optional<VirtualModeRestore> previousVirtualMode) {
     const auto requested = ModeSignature::from(mode);
     const auto& displays = *system().displays;
-    if (displays.uuid(d.id) != d.uuid || modePreview) return false;
+    if (displays.uuid(d.id) != d.uuid || modeTrial_.modePreview()) return false;
     if (!displays.isActive(d.id) || displays.isInMirrorSet(d.id)) return false;
     auto current = displays.currentMode(d.id);
     if (!current) return false;
@@ -94,36 +94,37 @@ bool AppDelegate::previewNativeMode(const platform::DisplayMode& mode, const Phy
         fail(d.uuid, "full-range RGB was not applied; the system's output format stays",
              L("当前连接未能应用全范围 RGB，使用 macOS 输出格式。"));
 
-    modePreview = ModePreview{
-        .display = d,
-        .original = *current,
-        .originalOutputColor = outputColor,
-        .deadline = services_.scheduler.continuousNow() + modeConfirmationTime,
-        .wasMain = wasMain,
-        .origins = std::move(origins),
-        .requested = requested,
-        .previousVirtualMode = previousVirtualMode,
-    };
-    if (modeTimer) modeTimer->cancel();
-    modeTimer = RepeatingTimer::start(services_.scheduler, modeTimerInterval,
-                                      weakly([](AppDelegate& self) { self.updateModeConfirmation(); }));
+    modeTrial_.start(
+        ModePreview{
+            .display = d,
+            .original = *current,
+            .originalOutputColor = outputColor,
+            .deadline = services_.scheduler.continuousNow() + modeConfirmationTime,
+            .wasMain = wasMain,
+            .origins = std::move(origins),
+            .requested = requested,
+            .previousVirtualMode = previousVirtualMode,
+        },
+        RepeatingTimer::start(services_.scheduler, modeTimerInterval,
+                              weakly([](AppDelegate& self) { self.updateModeConfirmation(); })));
     controls().revealModeConfirmation();
     return true;
 }
 
 void AppDelegate::updateModeConfirmation() {
-    if (!modePreview) {
+    const auto& trial = modeTrial_.modePreview();
+    if (!trial) {
         if (controls().confirmation()) controls().setModeConfirmation(std::nullopt);
         return;
     }
-    const auto remaining = modePreview->deadline - services_.scheduler.continuousNow();
+    const auto remaining = trial->deadline - services_.scheduler.continuousNow();
     if (remaining <= Duration::zero()) {
         finishModePreview({}); // the time ran out: a revert
         return;
     }
     const auto second = std::chrono::duration_cast<Duration>(std::chrono::seconds(1));
     const std::int64_t seconds = (remaining + second - Duration(1)) / second; // rounded up
-    controls().setModeConfirmation(DisplayWindow::ModeConfirmation{modePreview->display.name, seconds});
+    controls().setModeConfirmation(DisplayWindow::ModeConfirmation{trial->display.name, seconds});
 }
 
 bool AppDelegate::revertModePreview(const ModePreview& preview) {
@@ -166,11 +167,9 @@ bool AppDelegate::revertModePreview(const ModePreview& preview) {
 
 void AppDelegate::finishModePreview(TrialEnd end) {
     const bool keep = end.keep;
-    if (!modePreview) return;
-    auto preview = std::move(*modePreview);
-    modePreview.reset();
-    if (modeTimer) modeTimer->cancel();
-    modeTimer.reset();
+    auto finished = modeTrial_.finish();
+    if (!finished) return;
+    auto preview = std::move(*finished);
 
     const auto& displays = *system().displays;
     const auto& d = preview.display;
@@ -189,8 +188,10 @@ void AppDelegate::finishModePreview(TrialEnd end) {
                      L("无法恢复显示模式，请在 macOS 显示器设置中检查。"));
             }
             if (end.restoreVirtual && preview.previousVirtualMode)
-                enableDisplay(d, preview.previousVirtualMode->rung, preview.previousVirtualMode->refresh,
-                              false, nullptr);
+                enableDisplay(d,
+                              {.rung = preview.previousVirtualMode->rung,
+                               .refresh = preview.previousVirtualMode->refresh},
+                              nullptr);
             if (keep && inTime())
                 fail(d.uuid, "the kept mode was not in effect and was reverted",
                      L("所选模式未生效，已尝试恢复之前的显示模式。"));
@@ -200,9 +201,9 @@ void AppDelegate::finishModePreview(TrialEnd end) {
 }
 
 void AppDelegate::changeRefresh(double rate, const PhysicalDisplay& d, std::optional<Rung> rung) {
-    if (!hidpi->pending().empty() || changingRefresh) return;
-    lastErrors.erase(d.uuid);
-    if (auto it = hidpi->sessions().find(d.id); it != hidpi->sessions().end()) {
+    if (!hidpi_->pending().empty() || modeTrial_.isChangingRefresh()) return;
+    messages_.clearMessage(d.uuid);
+    if (auto it = hidpi_->sessions().find(d.id); it != hidpi_->sessions().end()) {
         // What to go back to when the new rate fails (the session itself ends with `disable`).
         struct Previous {
             Rung currentRung;
@@ -210,32 +211,33 @@ void AppDelegate::changeRefresh(double rate, const PhysicalDisplay& d, std::opti
         };
         const Previous old{it->second.currentRung, it->second.refreshRate};
         if (ModeSelection::sameRefresh(old.refreshRate, rate)) return;
-        changingRefresh = true;
+        modeTrial_.beginRefreshChange();
         const Rung target = rung.value_or(old.currentRung);
-        hidpi->disable(d.id);
+        hidpi_->disable(d.id);
         services_.scheduler.after(
             kRefreshDelay, weakly([d, rate, target, old](AppDelegate& self) {
                 auto found = self.externalWithUUID(d.uuid);
                 if (!found) {
-                    self.changingRefresh = false;
+                    self.modeTrial_.endRefreshChange();
                     self.updateControls();
                     return;
                 }
                 auto monitor = *found;
                 self.enableDisplay(
-                    monitor, target, rate, true, [weak = self.weak_from_this(), monitor, old](bool ok) {
+                    monitor, {.rung = target, .refresh = rate, .saveChoice = true},
+                    [weak = self.weak_from_this(), monitor, old](bool ok) {
                         auto self = weak.lock();
-                        if (!self || self->terminating) return;
+                        if (!self || self->terminating_) return;
                         if (ok) {
-                            self->changingRefresh = false;
+                            self->modeTrial_.endRefreshChange();
                             return;
                         }
                         self->enableDisplay(
-                            monitor, old.currentRung, old.refreshRate, false,
+                            monitor, {.rung = old.currentRung, .refresh = old.refreshRate},
                             [weak, uuid = monitor.uuid](bool) {
                                 auto again = weak.lock();
-                                if (!again || again->terminating) return;
-                                again->changingRefresh = false;
+                                if (!again || again->terminating_) return;
+                                again->modeTrial_.endRefreshChange();
                                 again->fail(uuid,
                                             "the refresh rate did not take; virtual Veluna was brought back",
                                             L("所选刷新率不可用，已尝试恢复之前的模式。"));
@@ -256,10 +258,9 @@ void AppDelegate::changeRefresh(double rate, const PhysicalDisplay& d, std::opti
 }
 
 void AppDelegate::restoreNativeModeIfNeeded(const PhysicalDisplay& d) {
-    if (auto it = appliedNativeModes.find(d.id); it != appliedNativeModes.end() && it->second == d.uuid)
-        return;
-    if (!nativeModeRetries.allows(d.uuid) || !isDirectExternal(d)) return;
-    auto prefs = store.prefs(d.uuid);
+    if (modeTrial_.isApplied(d.id, d.uuid)) return;
+    if (!modeTrial_.nativeModeRetries().allows(d.uuid) || !isDirectExternal(d)) return;
+    auto prefs = store_.prefs(d.uuid);
     if (!prefs || prefs->enabled || !prefs->nativeMode) return;
     const auto wanted = *prefs->nativeMode;
     const auto& displays = *system().displays;
@@ -278,14 +279,14 @@ void AppDelegate::restoreNativeModeIfNeeded(const PhysicalDisplay& d) {
              inEffect();
     }
     if (ok) {
-        appliedNativeModes[d.id] = d.uuid;
-        nativeModeRetries.reset(d.uuid);
-        lastErrors.erase(d.uuid);
-        needsOutputColorCheck.insert(d.id);
+        modeTrial_.markApplied(d.id, d.uuid);
+        modeTrial_.resetRestoreRetries(d.uuid);
+        messages_.clearMessage(d.uuid);
+        colorChecks_.recheck(d.id);
         return;
     }
-    nativeModeRetries.recordFailure(d.uuid);
-    if (nativeModeRetries.allows(d.uuid))
+    modeTrial_.recordRestoreFailure(d.uuid);
+    if (modeTrial_.nativeModeRetries().allows(d.uuid))
         scheduleReconcile();
     else
         fail(d.uuid, "the remembered mode could not be restored within its retries",

@@ -31,12 +31,12 @@ std::u32string sortKey(const std::string& text) {
 
 std::map<DisplayID, NativePanelDetails> AppDelegate::nativePanelDetails(const std::set<DisplayID>& ids) {
     const auto now = services_.scheduler.now();
-    if (nativePanelSnapshot && nativePanelSnapshot->displayIDs == ids &&
-        now < nativePanelSnapshot->validUntil)
-        return nativePanelSnapshot->details;
+    if (nativePanelSnapshot_ && nativePanelSnapshot_->displayIDs == ids &&
+        now < nativePanelSnapshot_->validUntil)
+        return nativePanelSnapshot_->details;
     std::map<DisplayID, NativePanelDetails> details;
     if (services_.displayPanel) details = services_.displayPanel->details();
-    nativePanelSnapshot = NativePanelSnapshot{ids, now + seconds(1), details};
+    nativePanelSnapshot_ = NativePanelSnapshot{ids, now + seconds(1), details};
     return details;
 }
 
@@ -49,17 +49,17 @@ std::optional<NativePanelDetails> AppDelegate::nativePanelDetails(DisplayID id) 
 }
 
 void AppDelegate::setNeedsUpdateControls() {
-    if (controlsUpdatePending || terminating) return;
-    controlsUpdatePending = true;
+    if (controlsUpdatePending_ || terminating_) return;
+    controlsUpdatePending_ = true;
     services_.scheduler.post(weakly([](AppDelegate& self) {
-        if (self.controlsUpdatePending) self.updateControls();
+        if (self.controlsUpdatePending_) self.updateControls();
     }));
 }
 
 void AppDelegate::updateControls() {
-    controlsUpdatePending = false; // this rebuild answers every request made so far
+    controlsUpdatePending_ = false; // this rebuild answers every request made so far
     // A rebuild starts monitor probes and may store what it reads: none of that once quitting began.
-    if (terminating) return;
+    if (terminating_) return;
     // Every part of the rebuild asks the same questions of each display: each is asked once.
     // (The confirmation below may revert a mode, and rebuilds again: it reads the system.)
     std::optional<ReadingScope> reading(std::in_place, readings_, system());
@@ -68,7 +68,7 @@ void AppDelegate::updateControls() {
     // Displays to describe: the physical ones, then the free-standing virtual ones.
     const auto online = Displays::onlineIDs(system());
     const auto physical = physicalDisplayIDs(online);
-    const auto independent = virtualDisplays.ids();
+    const auto independent = virtualDisplays_.ids();
     std::set<DisplayID> externals;
     for (auto id : physical)
         if (!displays.isBuiltin(id)) externals.insert(id);
@@ -119,19 +119,19 @@ void AppDelegate::updateControls() {
         powerSwitch ? DisplayPower::knownDisplays(system()) : std::vector<DisplayPower::KnownDisplay>{};
 
     std::vector<DisplayWindow::Panel> panels;
-    panels.reserve(kept.size() + disconnected.size());
+    panels.reserve(kept.size() + power_.disconnected().size());
     for (const auto& k : kept)
         panels.push_back(describePanel(k.display, k.current, k.modes, screens, details, desktops, references,
                                        builtin, busy, externals.contains(k.display.id),
                                        independent.contains(k.display.id), known));
-    for (const auto& [uuid, entry] : disconnected) {
+    for (const auto& [uuid, entry] : power_.disconnected()) {
         if (uuids.contains(uuid)) continue;
         DisplayWindow::Panel p;
         p.display = entry.display;
         p.name = entry.name;
         p.builtIn = entry.builtIn;
         p.pending = busy;
-        if (auto it = lastErrors.find(uuid); it != lastErrors.end()) p.message = it->second;
+        p.message = messages_.message(uuid);
         p.connected = false;
         p.canTogglePower = DisplayPower::id(known, uuid, entry.hardwareID).has_value();
         panels.push_back(std::move(p));
@@ -185,7 +185,7 @@ void AppDelegate::publishPanels(ConsoleWindow& console, const std::vector<Displa
         if (first == panels.end()) first = panels.begin();
         console.setSelectedID(first == panels.end() ? std::string{} : first->display.uuid);
     }
-    console.publish(consoleState(notice));
+    console.publish(consoleState(messages_.notice()));
 }
 
 ConsoleWindow::State AppDelegate::consoleState(std::optional<std::string> shownNotice) {
@@ -197,7 +197,7 @@ ConsoleWindow::State AppDelegate::consoleState(std::optional<std::string> shownN
             if (auto on = services_.systemControls->color(c)) state.colors[c] = *on;
     }
     state.preview = services_.preview.active();
-    state.creating = virtualDisplays.isCreating();
+    state.creating = virtualDisplays_.isCreating();
     state.login = services_.loginItem && services_.loginItem->enabled();
     state.notice = std::move(shownNotice);
     return state;
@@ -210,22 +210,22 @@ DisplayWindow::Panel AppDelegate::describePanel(
     const std::vector<DisplayWindow::Reference>& references, const std::optional<Rung>& builtin, bool busy,
     bool external, bool isIndependent, const std::vector<DisplayPower::KnownDisplay>& known) {
     const auto& displays = *system().displays;
-    const auto sessionIt = hidpi->sessions().find(display.id);
+    const auto sessionIt = hidpi_->sessions().find(display.id);
     const VirtualHiDPI::Session* session =
-        sessionIt == hidpi->sessions().end() ? nullptr : &sessionIt->second;
+        sessionIt == hidpi_->sessions().end() ? nullptr : &sessionIt->second;
     const DisplayID shownID = session ? session->virtualID : display.id;
-    const auto prefs = store.prefs(display.uuid);
+    const auto prefs = store_.prefs(display.uuid);
     const DisplayID mirrorOf = displays.mirrorsDisplay(display.id);
 
     DisplayWindow::Panel p;
 
     // Monitor readings, with the level a slider is being dragged to shown at once.
     const HardwareSnapshot* reading = nullptr;
-    if (const auto* s = hardware.snapshot(display.uuid); s && s->id == display.id) reading = s;
+    if (const auto* s = hardware_.snapshot(display.uuid); s && s->id == display.id) reading = s;
     if (reading) p.hardware = reading->values;
     auto draft = [&](LevelKind kind) -> std::optional<double> {
-        auto it = hardware.levelDrafts.find(LevelKey{display.uuid, kind});
-        if (it == hardware.levelDrafts.end()) return std::nullopt;
+        auto it = hardware_.levelDrafts.find(LevelKey{display.uuid, kind});
+        if (it == hardware_.levelDrafts.end()) return std::nullopt;
         return it->second;
     };
     for (auto [kind, control] : {std::pair{LevelKind::volume, MonitorControl::volume},
@@ -239,7 +239,7 @@ DisplayWindow::Panel AppDelegate::describePanel(
     if (auto it = p.hardware.find(MonitorControl::brightness);
         it != p.hardware.end() && it->second.maximum != 0)
         ddcBrightness = std::min(double(it->second.current) / double(it->second.maximum), 1.0);
-    if (auto it = hardware.probing.find(display.uuid); !reading && it != hardware.probing.end())
+    if (auto it = hardware_.probing.find(display.uuid); !reading && it != hardware_.probing.end())
         p.probingHardware = it->second.id == display.id;
     // The system's own brightness control (a built-in panel, or a monitor it drives) wins over DDC/CI.
     std::optional<double> systemBrightness;
@@ -296,7 +296,7 @@ DisplayWindow::Panel AppDelegate::describePanel(
     p.builtIn = displays.isBuiltin(display.id);
     p.isVirtual = isIndependent;
     p.main = displays.isMain(shownID);
-    p.favorites = store.favoriteModes(display.uuid);
+    p.favorites = store_.favoriteModes(display.uuid);
     p.connected = true;
 
     const auto self = std::ranges::find(known, display.id, &DisplayPower::KnownDisplay::id);
@@ -306,8 +306,8 @@ DisplayWindow::Panel AppDelegate::describePanel(
                            return e.first != display.uuid && e.second != shownID;
                        });
 
-    if (auto it = lastErrors.find(display.uuid); it != lastErrors.end())
-        p.message = it->second;
+    if (auto message = messages_.message(display.uuid))
+        p.message = std::move(message);
     else if (session && mirrorOf != session->virtualID)
         p.message = L("镜像已断开，请关闭后重新开启 Veluna。");
     else if (session && session->outputColor == DisplayOutputColor::Result::systemDefault)
@@ -318,8 +318,8 @@ DisplayWindow::Panel AppDelegate::describePanel(
 }
 
 bool AppDelegate::isBusy() const {
-    return !hidpi->pending().empty() || changingRefresh || virtualDisplays.isCreating() || powerChange ||
-           modePreview;
+    return !hidpi_->pending().empty() || modeTrial_.isChangingRefresh() || virtualDisplays_.isCreating() ||
+           power_.isChangingPower() || modeTrial_.modePreview();
 }
 
 } // namespace veluna

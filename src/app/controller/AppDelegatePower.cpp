@@ -23,16 +23,18 @@ bool AppDelegate::keepsAnotherDesktop(const std::string& uuid, std::optional<Dis
     return false;
 }
 
-void AppDelegate::setDisplayEnabled(bool on, const std::string& uuid, bool recovering) {
-    if (powerChange || !hidpi->pending().empty() || changingRefresh || virtualDisplays.isCreating()) return;
-    if (on) {
-        if (!disconnected.contains(uuid)) return;
+void AppDelegate::setDisplayEnabled(const std::string& uuid, PowerRequest request) {
+    if (power_.isChangingPower() || !hidpi_->pending().empty() || modeTrial_.isChangingRefresh() ||
+        virtualDisplays_.isCreating())
+        return;
+    if (request.on) {
+        if (!power_.isDisconnected(uuid)) return;
     } else {
         const auto known = DisplayPower::knownDisplays(system());
         auto found = std::ranges::find(known, std::optional(uuid), &DisplayPower::KnownDisplay::uuid);
         const auto id = found == known.end() ? std::nullopt : std::optional(found->id);
         if (!id || !system().displays->isOnline(*id)) return;
-        if (virtualDisplays.ids().contains(*id) || hidpi->virtualIDs().contains(*id)) return;
+        if (virtualDisplays_.ids().contains(*id) || hidpi_->virtualIDs().contains(*id)) return;
         auto described = Displays::describe(system(), *id);
         if (!described) return;
         const auto hardwareID = found->hardware;
@@ -45,31 +47,32 @@ void AppDelegate::setDisplayEnabled(bool on, const std::string& uuid, bool recov
         }
         auto details = nativePanelDetails(*id);
         auto name = details && details->name ? *details->name : described->name;
-        disconnected[uuid] =
-            DisconnectedDisplay{*described, name, system().displays->isBuiltin(*id), hardwareID};
-        saveDisconnectedDisplays();
-        powerChange = uuid;
+        power_.rememberDisconnected(
+            uuid, DisconnectedDisplay{*described, name, system().displays->isBuiltin(*id), hardwareID});
+        power_.beginPowerChange(uuid);
         resetModeRestoration(*id);
-        if (hidpi->sessions().contains(*id)) hidpi->disable(*id);
+        if (hidpi_->sessions().contains(*id)) hidpi_->disable(*id);
     }
-    powerChange = uuid;
-    lastErrors.erase(uuid);
-    hardware.forget(uuid);
+    power_.beginPowerChange(uuid);
+    messages_.clearMessage(uuid);
+    hardware_.forget(uuid);
     if (auto* hud = services_.levelHUD; hud && hud->key() == uuid) hud->hide();
     updateControls();
-    applyPower(on, uuid, kPowerAttempts, recovering);
+    applyPower(uuid, request, kPowerAttempts);
 }
 
-void AppDelegate::applyPower(bool on, const std::string& uuid, int remaining, bool recovering) {
+void AppDelegate::applyPower(const std::string& uuid, PowerRequest request, int remaining) {
+    const bool on = request.on;
     std::optional<DisplayPower::HardwareID> hardwareID;
-    if (auto it = disconnected.find(uuid); it != disconnected.end()) hardwareID = it->second.hardwareID;
+    if (auto it = power_.disconnected().find(uuid); it != power_.disconnected().end())
+        hardwareID = it->second.hardwareID;
     // The rule is checked again each round: another display may have gone dark meanwhile.
     if (on || keepsAnotherDesktop(uuid, std::nullopt))
         DisplayPower::setEnabled(system(), on, uuid, hardwareID);
 
     services_.scheduler.after(
-        kPowerCheckDelay, weakly([on, uuid, remaining, recovering, hardwareID](AppDelegate& self) {
-            if (self.powerChange != uuid) return;
+        kPowerCheckDelay, weakly([on, uuid, remaining, request, hardwareID](AppDelegate& self) {
+            if (!self.power_.isChangingPower(uuid)) return;
             const auto& system = self.system();
             auto known = system.displayList ? system.displayList->displayList(128)
                                             : std::expected<std::vector<DisplayID>, platform::ErrorCode>{};
@@ -79,10 +82,10 @@ void AppDelegate::applyPower(bool on, const std::string& uuid, int remaining, bo
             // turning off is not reported as done on that.
             bool succeeded = on ? online : (known.has_value() && !online);
             if (!succeeded && remaining > 1) {
-                self.applyPower(on, uuid, remaining - 1, recovering);
+                self.applyPower(uuid, request, remaining - 1);
                 return;
             }
-            self.powerChange.reset();
+            self.power_.endPowerChange();
             self.clearReconnectedDisplays();
             if (succeeded) {
                 self.reconcile();
@@ -91,7 +94,7 @@ void AppDelegate::applyPower(bool on, const std::string& uuid, int remaining, bo
             self.fail(uuid, "the power change did not complete",
                       on ? L("macOS 未能重新连接这块屏幕。请开合屏幕上盖或重新插拔外屏线缆。")
                          : L("macOS 未能关闭这块屏幕。"));
-            if (recovering)
+            if (request.recovering)
                 self.updateControls();
             else
                 self.reconcile();
@@ -99,15 +102,14 @@ void AppDelegate::applyPower(bool on, const std::string& uuid, int remaining, bo
 }
 
 void AppDelegate::saveDisconnectedDisplays() {
-    DisconnectedDisplay::save(services_.defaults, disconnected);
+    power_.save();
 }
 
 void AppDelegate::clearReconnectedDisplays() {
-    auto removed = std::erase_if(disconnected, [this](const auto& entry) {
-        auto id = DisplayPower::id(system(), entry.first, entry.second.hardwareID);
+    power_.forgetReconnected([this](const std::string& uuid, const DisconnectedDisplay& entry) {
+        auto id = DisplayPower::id(system(), uuid, entry.hardwareID);
         return id && system().displays->isOnline(*id);
     });
-    if (removed > 0) saveDisconnectedDisplays();
 }
 
 } // namespace veluna

@@ -10,16 +10,15 @@
 namespace veluna {
 
 void AppDelegate::reconcile() {
-    if (terminating) return;
+    if (terminating_) return;
     // With no answer from the display system everything stays as it is; the panels say so.
     if (!displaySystemAnswers()) return updateControls();
     const auto& displays = *system().displays;
     // A running mode preview holds everything back; one that lost its display or ran out ends.
-    if (modePreview) {
-        const auto& p = modePreview->display;
+    if (const auto& trial = modeTrial_.modePreview()) {
+        const auto& p = trial->display;
         bool valid = displays.isActive(p.id) && displays.uuid(p.id) == p.uuid &&
-                     !displays.isInMirrorSet(p.id) &&
-                     services_.scheduler.continuousNow() < modePreview->deadline;
+                     !displays.isInMirrorSet(p.id) && services_.scheduler.continuousNow() < trial->deadline;
         if (valid) {
             updateControls();
             return;
@@ -27,15 +26,15 @@ void AppDelegate::reconcile() {
         finishModePreview({.refreshControls = false});
     }
     services_.preview.updateDestination();
-    virtualDisplays.removeOffline();
+    virtualDisplays_.removeOffline();
 
     // With every physical display off, one remembered display comes back on.
-    if (!powerChange) {
+    if (!power_.isChangingPower()) {
         clearReconnectedDisplays();
-        if (!disconnected.empty() && physicalDesktops().empty()) {
-            for (const auto& [uuid, entry] : disconnected) {
+        if (!power_.disconnected().empty() && physicalDesktops().empty()) {
+            for (const auto& [uuid, entry] : power_.disconnected()) {
                 if (!DisplayPower::id(system(), uuid, entry.hardwareID)) continue;
-                setDisplayEnabled(true, std::string(uuid), true);
+                setDisplayEnabled(std::string(uuid), {.on = true, .recovering = true});
                 return;
             }
         }
@@ -55,8 +54,8 @@ void AppDelegate::reconcile() {
         bool gone; // else it stopped mirroring
     };
     std::vector<Ending> ending;
-    for (const auto& [id, s] : hidpi->sessions()) {
-        if (hidpi->pending().contains(id)) continue;
+    for (const auto& [id, s] : hidpi_->sessions()) {
+        if (hidpi_->pending().contains(id)) continue;
         auto now = current.find(id);
         if (now == current.end() || now->second != s.physical.uuid)
             ending.push_back({id, true});
@@ -67,85 +66,76 @@ void AppDelegate::reconcile() {
     // describe is not gone.
     if (!displaySystemAnswers()) return updateControls();
 
-    for (auto it = connectedModeDisplays.begin(); it != connectedModeDisplays.end();) {
-        auto now = current.find(it->first);
-        if (now != current.end() && now->second == it->second) {
-            ++it;
-            continue;
-        }
-        enableRetries.reset(it->second);
-        nativeModeRetries.reset(it->second);
-        appliedNativeModes.erase(it->first);
-        needsOutputColorCheck.erase(it->first);
-        it = connectedModeDisplays.erase(it);
-    }
+    // A display that left or changed UUID since the previous pass is connected anew.
+    for (const auto& [id, uuid] : std::map(virtualSessions_.connectedModeDisplays()))
+        if (auto now = current.find(id); now == current.end() || now->second != uuid)
+            resetModeRestoration(id);
     for (const auto& [id, uuid] : current)
-        if (!connectedModeDisplays.contains(id)) needsOutputColorCheck.insert(id);
-    connectedModeDisplays = current;
-    enableRetries.keep(externalUUIDs);
-    nativeModeRetries.keep(externalUUIDs);
+        if (!virtualSessions_.connectedModeDisplays().contains(id)) colorChecks_.recheck(id);
+    virtualSessions_.setConnectedModeDisplays(current);
+    virtualSessions_.keepEnableRetries(externalUUIDs);
+    modeTrial_.keepRestoreRetries(externalUUIDs);
 
     // The sessions decided above end.
     for (auto [id, gone] : ending) {
         if (gone) qCInfo(lcDisplay, "panel %u gone, tearing down", id);
-        hidpi->disable(id);
-        if (!gone) needsOutputColorCheck.insert(id);
+        hidpi_->disable(id);
+        if (!gone) colorChecks_.recheck(id);
     }
 
     // Virtual Veluna comes back for the displays that want it, one enable at a time.
     for (const auto& d : externals) {
-        if (hidpi->sessions().contains(d.id) || !hidpi->pending().empty() || changingRefresh ||
-            virtualDisplays.isCreating() || powerChange || !displays.isActive(d.id) ||
-            displays.isInMirrorSet(d.id) || disconnected.contains(d.uuid))
+        if (hidpi_->sessions().contains(d.id) || !hidpi_->pending().empty() ||
+            modeTrial_.isChangingRefresh() || virtualDisplays_.isCreating() || power_.isChangingPower() ||
+            !displays.isActive(d.id) || displays.isInMirrorSet(d.id) || power_.isDisconnected(d.uuid))
             continue;
-        auto prefs = store.prefs(d.uuid);
+        auto prefs = store_.prefs(d.uuid);
         bool wanted =
-            virtualHiDPIDisplaysThisLaunch.contains(d.uuid) || (prefs && prefs->shouldRestoreVirtualHiDPI());
-        if (!wanted || !enableRetries.allows(d.uuid)) continue;
-        enableDisplay(d, prefs ? prefs->rung : std::nullopt, std::nullopt, false, nullptr);
+            virtualSessions_.wasEnabledThisLaunch(d.uuid) || (prefs && prefs->shouldRestoreVirtualHiDPI());
+        if (!wanted || !virtualSessions_.enableRetries().allows(d.uuid)) continue;
+        enableDisplay(d, {.rung = prefs ? prefs->rung : std::nullopt}, nullptr);
     }
 
-    if (!layoutSettled() || changingRefresh || virtualDisplays.isCreating() || powerChange) {
+    if (!layoutSettled() || modeTrial_.isChangingRefresh() || virtualDisplays_.isCreating() ||
+        power_.isChangingPower()) {
         qCInfo(lcDisplay, "layout not settled (enable in flight or mirror missing), waiting");
-        lastArrangedSet.clear();
+        lastArrangedSet_.clear();
         updateControls();
         return;
     }
 
     // Stored native modes and output formats.
-    if (needsWakeColorRestore) {
-        needsWakeColorRestore = false;
+    if (colorChecks_.takeWake()) {
         for (const auto& [id, uuid] : current)
-            needsOutputColorCheck.insert(id);
+            colorChecks_.recheck(id);
     }
     for (const auto& d : externals) {
-        if (disconnected.contains(d.uuid)) continue;
+        if (power_.isDisconnected(d.uuid)) continue;
         restoreNativeModeIfNeeded(d);
-        if (!needsOutputColorCheck.contains(d.id)) continue;
-        if (hidpi->sessions().contains(d.id)) {
-            hidpi->restoreOutputColor(d.id);
-            needsOutputColorCheck.erase(d.id);
+        if (!colorChecks_.isDue(d.id)) continue;
+        if (hidpi_->sessions().contains(d.id)) {
+            hidpi_->restoreOutputColor(d.id);
+            colorChecks_.done(d.id);
             continue;
         }
         if (!isDirectExternal(d)) continue;
-        needsOutputColorCheck.erase(d.id);
-        auto prefs = store.prefs(d.uuid);
+        colorChecks_.done(d.id);
+        auto prefs = store_.prefs(d.uuid);
         bool wantsFullRange = (prefs && !prefs->enabled && prefs->nativeMode) ||
                               (prefs && prefs->shouldRestoreVirtualHiDPI()) ||
-                              virtualHiDPIDisplaysThisLaunch.contains(d.uuid);
+                              virtualSessions_.wasEnabledThisLaunch(d.uuid);
         if (!wantsFullRange) continue;
         if (DisplayOutputColor::preferFullRangeRGB(system(), d.id) ==
                 DisplayOutputColor::Result::systemDefault &&
-            appliedNativeModes.contains(d.id) && appliedNativeModes.at(d.id) == d.uuid &&
-            !lastErrors.contains(d.uuid))
+            modeTrial_.isApplied(d.id, d.uuid) && !messages_.hasMessage(d.uuid))
             fail(d.uuid, "full-range RGB was not applied; the system's output format stays",
                  L("当前连接未能应用全范围 RGB，使用 macOS 输出格式。"));
     }
     std::vector<DisplayID> sessionIDs;
-    for (const auto& [id, s] : hidpi->sessions())
+    for (const auto& [id, s] : hidpi_->sessions())
         sessionIDs.push_back(id);
     for (auto id : sessionIDs)
-        hidpi->synchronizeColorProfile(id);
+        hidpi_->synchronizeColorProfile(id);
 
     // Arrangement: a new set of displays gets its remembered arrangement back; the same set saves.
     std::set<std::string> arranged;
@@ -153,10 +143,10 @@ void AppDelegate::reconcile() {
         if (Displays::isMirrorSlave(system(), id)) continue;
         if (auto uuid = displays.uuid(id)) arranged.insert(*uuid);
     }
-    if (arranged == lastArrangedSet) {
+    if (arranged == lastArrangedSet_) {
         persistOrigins();
     } else {
-        lastArrangedSet = arranged;
+        lastArrangedSet_ = arranged;
         recoverArrangement(std::nullopt);
     }
     updateControls();

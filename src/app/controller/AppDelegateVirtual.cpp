@@ -16,14 +16,14 @@ bool sameRate(double a, double b) {
 }
 } // namespace
 
-void AppDelegate::enableDisplay(const PhysicalDisplay& d, std::optional<Rung> rung,
-                                std::optional<double> refresh, bool saveChoice, EnableCompletion completion) {
+void AppDelegate::enableDisplay(const PhysicalDisplay& d, EnableRequest request,
+                                EnableCompletion completion) {
     auto done = [&completion](bool ok) {
         if (completion) completion(ok);
     };
-    if (!hidpi->pending().empty() || hidpi->sessions().contains(d.id)) return done(false);
-    lastErrors.erase(d.uuid);
-    auto prefs = store.prefs(d.uuid);
+    if (!hidpi_->pending().empty() || hidpi_->sessions().contains(d.id)) return done(false);
+    messages_.clearMessage(d.uuid);
+    auto prefs = store_.prefs(d.uuid);
 
     std::optional<Point> origin;
     bool othersArranged = false;
@@ -34,52 +34,53 @@ void AppDelegate::enableDisplay(const PhysicalDisplay& d, std::optional<Rung> ru
 
     if (!sameConnectedDisplay(d)) return done(false);
     if (auto details = nativePanelDetails(d.id); details && details->hdr == true) {
-        enableRetries.recordFailure(d.uuid);
+        virtualSessions_.recordEnableFailure(d.uuid);
         fail(d.uuid, "virtual Veluna refused: the display uses HDR",
              L("此显示器当前使用 HDR，已保留 macOS 原生显示输出。"));
         return done(false);
     }
-    std::optional<double> rate = refresh;
-    if (!rate && !saveChoice && prefs) rate = prefs->refreshRate;
+    std::optional<double> rate = request.refresh;
+    if (!rate && !request.saveChoice && prefs) rate = prefs->refreshRate;
     auto builtin = builtinRung();
 
-    hidpi->enable(d, rung, origin, builtin, rate,
-                  [weak = weak_from_this(), d, saveChoice, prefs, completion](VirtualHiDPI::Result result) {
-                      auto self = weak.lock();
-                      if (!self || self->terminating) return;
-                      self->enableFinished(d, saveChoice, prefs, result);
-                      if (completion) completion(result.has_value());
-                      self->updateControls();
-                      self->scheduleReconcile();
-                  });
+    hidpi_->enable(d, request.rung, origin, builtin, rate,
+                   [weak = weak_from_this(), d, request, prefs, completion](VirtualHiDPI::Result result) {
+                       auto self = weak.lock();
+                       if (!self || self->terminating_) return;
+                       self->enableFinished(d, request, prefs, result);
+                       if (completion) completion(result.has_value());
+                       self->updateControls();
+                       self->scheduleReconcile();
+                   });
 }
 
-void AppDelegate::enableFinished(const PhysicalDisplay& d, bool saveChoice,
+void AppDelegate::enableFinished(const PhysicalDisplay& d, const EnableRequest& request,
                                  const std::optional<DisplayPrefs>& prefs,
                                  const VirtualHiDPI::Result& result) {
     if (!result) {
         auto text = result.error().localizedDescription();
         qCCritical(lcDisplay, "enable failed on %s: %s", d.name.c_str(), text.c_str());
-        enableRetries.recordFailure(d.uuid);
-        fail(d.uuid, "", saveChoice ? text : L("未能恢复上次的虚拟 Veluna。%@ 已保留上次设置。", text));
-        needsOutputColorCheck.insert(d.id);
+        virtualSessions_.recordEnableFailure(d.uuid);
+        fail(d.uuid, "",
+             request.saveChoice ? text : L("未能恢复上次的虚拟 Veluna。%@ 已保留上次设置。", text));
+        colorChecks_.recheck(d.id);
         return;
     }
     qCInfo(lcDisplay, "enabled Veluna on %s", d.name.c_str());
-    enableRetries.reset(d.uuid);
-    virtualHiDPIDisplaysThisLaunch.insert(d.uuid);
-    if (auto it = hidpi->sessions().find(d.id); it != hidpi->sessions().end()) {
-        needsOutputColorCheck.insert(d.id);
-        if (saveChoice || (prefs && prefs->enabled && (!prefs->rung || !prefs->refreshRate)))
+    virtualSessions_.resetEnableRetries(d.uuid);
+    virtualSessions_.rememberEnabled(d.uuid);
+    if (auto it = hidpi_->sessions().find(d.id); it != hidpi_->sessions().end()) {
+        colorChecks_.recheck(d.id);
+        if (request.saveChoice || (prefs && prefs->enabled && (!prefs->rung || !prefs->refreshRate)))
             rememberVirtualOutput(it->second);
     }
-    if (!restoreRememberedArrangement(true)) restoreArrangement();
+    if (!restoreRememberedArrangement(ArrangementRetry::oneSecondLater)) restoreArrangement();
     services_.scheduler.after(seconds(1.0), weakly([d](AppDelegate& self) {
-                                  auto it = self.hidpi->sessions().find(d.id);
-                                  if (it == self.hidpi->sessions().end() ||
+                                  auto it = self.hidpi_->sessions().find(d.id);
+                                  if (it == self.hidpi_->sessions().end() ||
                                       it->second.physical.uuid != d.uuid)
                                       return;
-                                  self.hidpi->restoreOutputColor(d.id);
+                                  self.hidpi_->restoreOutputColor(d.id);
                                   self.recoverArrangement(d);
                                   self.persistOrigins();
                                   self.updateControls();
@@ -87,39 +88,39 @@ void AppDelegate::enableFinished(const PhysicalDisplay& d, bool saveChoice,
 }
 
 bool AppDelegate::layoutSettled() {
-    if (!hidpi->pending().empty()) return false;
-    for (const auto& [id, s] : hidpi->sessions())
+    if (!hidpi_->pending().empty()) return false;
+    for (const auto& [id, s] : hidpi_->sessions())
         if (system().displays->mirrorsDisplay(id) != s.virtualID) return false;
     return true;
 }
 
 std::optional<Rung> AppDelegate::builtinRung() {
     auto current = Displays::builtinLooksLike(system());
-    auto stored = store.builtinLooksLike();
+    auto stored = store_.builtinLooksLike();
     if (!current) return stored;
-    if (stored != current && !terminating) store.setBuiltinLooksLike(current);
+    if (stored != current && !terminating_) store_.setBuiltinLooksLike(current);
     return current;
 }
 
 void AppDelegate::toggleDisplay(const PhysicalDisplay& d) {
-    if (!hidpi->pending().empty() || changingRefresh) return;
-    if (auto it = hidpi->sessions().find(d.id); it != hidpi->sessions().end()) {
+    if (!hidpi_->pending().empty() || modeTrial_.isChangingRefresh()) return;
+    if (auto it = hidpi_->sessions().find(d.id); it != hidpi_->sessions().end()) {
         auto original = it->second.originalMode;
-        hidpi->disable(d.id);
+        hidpi_->disable(d.id);
         rememberNativeOutput(d, original);
         applyStoredPlacement(d);
         return;
     }
-    enableRetries.reset(d.uuid);
-    enableDisplay(d, std::nullopt, std::nullopt, true, nullptr);
+    virtualSessions_.resetEnableRetries(d.uuid);
+    enableDisplay(d, {.saveChoice = true}, nullptr);
 }
 
 void AppDelegate::selectRung(const Rung& rung, const PhysicalDisplay& d, std::optional<double> refresh) {
-    if (!hidpi->pending().empty() || changingRefresh) return;
-    auto it = hidpi->sessions().find(d.id);
-    if (it == hidpi->sessions().end()) {
-        enableRetries.reset(d.uuid);
-        enableDisplay(d, rung, refresh, true, nullptr);
+    if (!hidpi_->pending().empty() || modeTrial_.isChangingRefresh()) return;
+    auto it = hidpi_->sessions().find(d.id);
+    if (it == hidpi_->sessions().end()) {
+        virtualSessions_.resetEnableRetries(d.uuid);
+        enableDisplay(d, {.rung = rung, .refresh = refresh, .saveChoice = true}, nullptr);
         return;
     }
     if (refresh && !sameRate(*refresh, it->second.refreshRate)) {
@@ -129,7 +130,7 @@ void AppDelegate::selectRung(const Rung& rung, const PhysicalDisplay& d, std::op
 
     const auto previous = it->second.currentRung;
     const DisplayID virtualID = it->second.virtualID;
-    auto prefs = store.prefs(d.uuid);
+    auto prefs = store_.prefs(d.uuid);
     auto reference = placementReference(virtualID, prefs ? prefs->placementReference : std::nullopt);
     const auto old = system().displays->bounds(virtualID);
     const Rect oldBounds{{old.x, old.y}, {old.width, old.height}};
@@ -138,22 +139,22 @@ void AppDelegate::selectRung(const Rung& rung, const PhysicalDisplay& d, std::op
         auto mode = system().displays->currentMode(id);
         return mode ? mode->refreshRate : 0.0;
     };
-    bool ok = hidpi->setRung(rung, d.id);
+    bool ok = hidpi_->setRung(rung, d.id);
     if (ok) {
-        const auto& s = hidpi->sessions().at(d.id);
+        const auto& s = hidpi_->sessions().at(d.id);
         ok = sameRate(rateOf(d.id), s.refreshRate) && sameRate(rateOf(s.virtualID), s.refreshRate) &&
-             hidpi->synchronizeColorProfile(d.id);
+             hidpi_->synchronizeColorProfile(d.id);
     }
     if (!ok) {
         // Its answer needs no check: the engine records a size only once it is on screen, so the
         // session never names a size that failed.
-        hidpi->setRung(previous, d.id);
+        hidpi_->setRung(previous, d.id);
         fail(d.uuid, "", L("无法切换至 %@，已尝试恢复之前的模式。", rung.label()));
         return;
     }
-    lastErrors.erase(d.uuid);
-    rememberVirtualOutput(hidpi->sessions().at(d.id));
-    needsOutputColorCheck.insert(d.id);
+    messages_.clearMessage(d.uuid);
+    rememberVirtualOutput(hidpi_->sessions().at(d.id));
+    colorChecks_.recheck(d.id);
     scheduleReconcile();
     if (!reference) return;
     DisplaySide side(oldBounds, reference->frame);
@@ -163,35 +164,35 @@ void AppDelegate::selectRung(const Rung& rung, const PhysicalDisplay& d, std::op
 }
 
 void AppDelegate::rememberVirtualOutput(const VirtualHiDPI::Session& session) {
-    if (terminating) return;
-    auto prefs = store.prefs(session.physical.uuid).value_or(DisplayPrefs(true));
+    if (terminating_) return;
+    auto prefs = store_.prefs(session.physical.uuid).value_or(DisplayPrefs(true));
     prefs.rememberVirtualMode(session.currentRung, session.refreshRate);
-    store.set(prefs, session.physical.uuid);
-    appliedNativeModes.erase(session.physical.id);
+    store_.set(prefs, session.physical.uuid);
+    modeTrial_.forgetApplied(session.physical.id);
 }
 
 void AppDelegate::rememberNativeOutput(const PhysicalDisplay& d,
                                        const std::optional<platform::DisplayMode>& mode) {
     const auto& displays = *system().displays;
     if (displays.isBuiltin(d.id) || displays.uuid(d.id) != d.uuid) return;
-    virtualHiDPIDisplaysThisLaunch.erase(d.uuid);
-    if (terminating) return;
-    auto prefs = store.prefs(d.uuid).value_or(DisplayPrefs(false));
+    virtualSessions_.forgetEnabled(d.uuid);
+    if (terminating_) return;
+    auto prefs = store_.prefs(d.uuid).value_or(DisplayPrefs(false));
     if (mode) {
         const auto signature = ModeSignature::from(*mode);
         prefs.rememberNativeMode(signature);
         auto now = displays.currentMode(d.id);
         if (isDirectExternal(d) && now && ModeSignature::from(*now) == signature) {
-            appliedNativeModes[d.id] = d.uuid;
+            modeTrial_.markApplied(d.id, d.uuid);
         } else {
-            appliedNativeModes.erase(d.id);
-            nativeModeRetries.reset(d.uuid);
+            modeTrial_.forgetApplied(d.id);
+            modeTrial_.resetRestoreRetries(d.uuid);
         }
-        needsOutputColorCheck.insert(d.id);
+        colorChecks_.recheck(d.id);
     } else {
         prefs.enabled = false;
     }
-    store.set(prefs, d.uuid);
+    store_.set(prefs, d.uuid);
     scheduleReconcile();
 }
 

@@ -7,6 +7,7 @@ namespace veluna {
 
 namespace {
 constexpr const char* kLeftToRightMark = "\u200E";
+constexpr const char* kRightToLeftMark = "\u200F";
 } // namespace
 
 std::string leftToRight(const std::string& text) {
@@ -18,6 +19,14 @@ std::string isolateMetrics(const std::string& text) {
     QString out = QString::fromStdString(text);
     out.replace(size, QString::fromUtf8(kLeftToRightMark) + "\\1" + QString::fromUtf8(kLeftToRightMark));
     return out.toStdString();
+}
+
+std::string inReadingOrder(const std::string& text, bool rightToLeft) {
+    QString out = QString::fromStdString(isolateMetrics(text));
+    if (!rightToLeft) return out.toStdString();
+    const QString mark = QString::fromUtf8(kRightToLeftMark);
+    out.replace(QStringLiteral(" \u00B7 "), mark + QStringLiteral(" \u00B7 ") + mark);
+    return (mark + out).toStdString();
 }
 
 } // namespace veluna

@@ -13,5 +13,8 @@ namespace veluna {
 std::string leftToRight(const std::string& text);
 // `text` with each "<number> × <number>" and "<number> Hz" run kept left to right.
 std::string isolateMetrics(const std::string& text);
+// A line of parts joined by " · " (metrics among them), its parts in the interface's reading order:
+// in a right-to-left interface a Latin word beside a metric would otherwise join the metric's run.
+std::string inReadingOrder(const std::string& text, bool rightToLeft);
 
 } // namespace veluna

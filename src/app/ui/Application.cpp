@@ -109,7 +109,7 @@ void Application::updateStatusItem(const std::vector<DisplayWindow::Panel>& pane
 
 StatusItem::Handlers Application::handlers() {
     StatusItem::Handlers h;
-    h.design = [this] { return controller_ ? controller_->statusDesign : MenuBarDesign{}; };
+    h.design = [this] { return controller_ ? controller_->statusDesign() : MenuBarDesign{}; };
     h.placeItem = [this](QWidget* item) { desk_.setStatusItem(item); };
     h.placeMenuBar = [this](QMenuBar* bar) { desk_.setMenuBar(bar); };
     h.installUpdates = [this](QMenu* menu) { updates_.install(*menu); };

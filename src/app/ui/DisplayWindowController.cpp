@@ -19,6 +19,7 @@
 #include "app/ui/console/ConsoleContent.h"
 #include "app/ui/console/ScreenMarker.h"
 #include "app/ui/console/WorkspaceMenu.h"
+#include "app/ui/editors/ConsoleSheets.h"
 #include "app/ui/palette/QuickPalette.h"
 #include "app/ui/popover/CompactDashboard.h"
 #include "engine/model/AppLanguage.h"
@@ -129,6 +130,8 @@ DisplayWindowController::DisplayWindowController(Defaults& defaults, QSettings& 
     layout->setContentsMargins(0, 0, 0, 0);
     content_ = new ConsoleContent(model_, window_);
     layout->addWidget(content_);
+    // The identity and menu-bar style sheets, shown on this window while the model asks for them.
+    new ConsoleSheets(model_, window_);
     // A mode entry preselects its mode on the Display Modes page.
     palette_ = new PaletteOverlay(
         model_,

@@ -14,20 +14,20 @@ namespace veluna {
 namespace {
 std::atomic<bool> reduced{false};
 
-// A damped spring released from rest at 0 towards 1, time in seconds.
-double springAt(double seconds) {
-    const double omega = 2 * M_PI / PressFeedback::springResponse;
-    const double zeta = PressFeedback::springDamping;
+double releaseCurve(qreal t) {
+    if (t >= 1) return 1;
+    return springPosition(t * PressFeedback::releaseMilliseconds / 1000.0, PressFeedback::springResponse,
+                          PressFeedback::springDamping);
+}
+} // namespace
+
+double springPosition(double seconds, double response, double damping) {
+    const double omega = 2 * M_PI / response;
+    const double zeta = damping;
     const double damped = omega * std::sqrt(1 - zeta * zeta);
     return 1 - std::exp(-zeta * omega * seconds) *
                    (std::cos(damped * seconds) + zeta * omega / damped * std::sin(damped * seconds));
 }
-
-double releaseCurve(qreal t) {
-    if (t >= 1) return 1;
-    return springAt(t * PressFeedback::releaseMilliseconds / 1000.0);
-}
-} // namespace
 
 bool reduceMotion() {
     return reduced.load();

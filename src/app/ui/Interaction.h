@@ -15,6 +15,10 @@ namespace veluna {
 bool reduceMotion();
 void setReduceMotion(bool on);
 
+// An underdamped spring released from rest at 0 towards 1: where it is `seconds` later, for a
+// response (the period undamped, in seconds) and a damping fraction below 1.
+double springPosition(double seconds, double response, double damping);
+
 class PressFeedback final : public QGraphicsEffect {
 public:
     static constexpr double pressedOpacity = 0.68;

@@ -5,6 +5,7 @@
 #include "app/ui/LanguageEnvironment.h"
 
 #include <QActionGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -34,6 +35,23 @@ double artworkAspect(const DisplayWindow::Panel& panel) {
     double w = std::max<double>(1, double(panel.display.pixelWidth));
     double h = std::max<double>(1, double(panel.display.pixelHeight));
     return w / h;
+}
+
+QString plainToolTip(const QString& plain) {
+    // A tooltip guesses rich text from its content. Text that does not look like markup is shown as
+    // it stands; text that does is escaped into a preformatted paragraph, which keeps its spaces and
+    // line breaks and never wraps.
+    if (!Qt::mightBeRichText(plain)) return plain;
+    return "<p style=\"white-space:pre\">" + plain.toHtmlEscaped() + "</p>";
+}
+
+Qt::Alignment leadingEdge(const QWidget* widget) {
+    return Qt::AlignVCenter | Qt::AlignAbsolute |
+           (widget->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+}
+
+QString plainToolTip(const std::string& text) {
+    return plainToolTip(QString::fromStdString(text));
 }
 
 QLabel* plainLabel(const std::string& text, QWidget* parent) {
@@ -131,8 +149,6 @@ DisplayListLabel::DisplayListLabel(const DisplayWindow::Panel& panel, QWidget* p
     title_->setFont(tf);
     subtitle_ = plainLabel({}, this);
     subtitle_->setObjectName("subtitle");
-    // A size reads left to right in every language ("2560 × 1440", never turned round).
-    subtitle_->setLayoutDirection(Qt::LeftToRight);
     subtitle_->setForegroundRole(QPalette::PlaceholderText);
     QFont sf = subtitle_->font();
     sf.setPointSizeF(sf.pointSizeF() * 0.85);
@@ -148,8 +164,21 @@ DisplayListLabel::DisplayListLabel(const DisplayWindow::Panel& panel, QWidget* p
 void DisplayListLabel::setPanel(const DisplayWindow::Panel& panel) {
     artwork_->setPanel(panel);
     title_->setText(QString::fromStdString(displayTitle(panel)));
-    // A size kept left to right, so that right-to-left text does not turn "2560 × 1440" round.
-    subtitle_->setText(QString::fromStdString(isolateMetrics(displaySubtitle(panel))));
+    subtitle = displaySubtitle(panel);
+    showTexts();
+}
+
+void DisplayListLabel::showTexts() {
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    title_->setAlignment(leadingEdge(this));
+    subtitle_->setAlignment(leadingEdge(this));
+    // Sizes and rates read left to right in every language ("2560 × 1440", never turned round).
+    subtitle_->setText(QString::fromStdString(inReadingOrder(subtitle, rightToLeft)));
+}
+
+void DisplayListLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutDirectionChange) showTexts();
+    QWidget::changeEvent(event);
 }
 
 SectionTitle::SectionTitle(const std::string& title, const std::string& icon, QWidget* parent)

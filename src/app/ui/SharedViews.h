@@ -51,10 +51,17 @@ public:
     explicit DisplayListLabel(const DisplayWindow::Panel& panel, QWidget* parent = nullptr);
     void setPanel(const DisplayWindow::Panel& panel);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The texts at the interface's leading edge, whatever the direction of the name itself.
+    void showTexts();
+
     ScreenArtwork* artwork_;
     QLabel* title_;
     QLabel* subtitle_;
+    std::string subtitle;
 };
 
 class SectionTitle : public QWidget {
@@ -131,6 +138,14 @@ void identityActions(QMenu* menu, DisplaySelection& model, const DisplayWindow::
 // The look of a window's main action (Keep, Apply Mode, New Scene): filled with the accent and
 // lettered in white, paler while disabled. The two colours hold in light and dark alike.
 void makeProminent(QPushButton* button);
+
+// Outside text for a tooltip, shown as plain text (line breaks kept).
+QString plainToolTip(const QString& text);
+QString plainToolTip(const std::string& text);
+
+// The alignment that puts a plain label's text at the interface's leading edge: by itself a plain
+// label aligns by its text's own direction, which puts a Latin name at the left of a right-to-left row.
+Qt::Alignment leadingEdge(const QWidget* widget);
 
 // A label that never interprets its text.
 QLabel* plainLabel(const std::string& text, QWidget* parent = nullptr);

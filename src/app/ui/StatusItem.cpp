@@ -14,6 +14,7 @@
 #include <QTextDocument>
 
 #include "app/ui/MenuMarkImage.h"
+#include "app/ui/SharedViews.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
@@ -31,15 +32,6 @@ void clearMenu(QMenu* menu) {
     menu->clear();
     for (QObject* object : made)
         delete object;
-}
-
-QString plainToolTip(const std::string& text) {
-    // A tooltip guesses rich text from its content. Text that does not look like markup is shown as
-    // it stands; text that does is escaped into a preformatted paragraph, which keeps its spaces and
-    // line breaks and never wraps.
-    QString plain = QString::fromStdString(text);
-    if (!Qt::mightBeRichText(plain)) return plain;
-    return "<p style=\"white-space:pre\">" + plain.toHtmlEscaped() + "</p>";
 }
 
 StatusItemButton::StatusItemButton(QWidget* parent) : QWidget(parent) {

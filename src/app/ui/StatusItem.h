@@ -81,7 +81,5 @@ QString menuText(const std::string& text);
 // Empties a menu that is filled anew on each opening, with what it made for its entries: its
 // submenus and action groups, which `QMenu::clear()` would leave behind as its children.
 void clearMenu(QMenu* menu);
-// Outside text for a tooltip, shown as plain text (line breaks kept).
-QString plainToolTip(const std::string& text);
 
 } // namespace veluna

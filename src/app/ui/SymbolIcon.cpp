@@ -68,6 +68,12 @@ const std::vector<std::pair<std::string_view, char32_t>>& symbolTable() {
         {"return", 0xE31B},                                       // keyboard_return
         {"arrow.up.arrow.down", 0xE8D5},                          // swap_vert
         {"rectangle.dashed", 0xE3C2},                             // crop_free
+        {"checkmark.circle.fill", 0xE86C},                        // check_circle
+        {"xmark.circle.fill", 0xE5C9},                            // cancel
+        {"list.bullet", 0xE241},                                  // format_list_bulleted
+        {"list.bullet.indent", 0xE23E},                           // format_indent_increase
+        {"wifi", 0xE63E},                                         // wifi
+        {"switch.2", 0xE9F6},                                     // toggle_on
     };
     return table;
 }

@@ -51,17 +51,18 @@ std::string DisplayIdentities::cleanNickname(const std::string& nickname) {
         --end;
     joined = joined.mid(begin, end - begin);
 
-    // Cut after the 24th grapheme cluster, so an accented letter or an emoji is never split.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, joined);
+    return firstCharacters(joined.toStdString(), nicknameLimit);
+}
+
+std::string DisplayIdentities::firstCharacters(const std::string& text, std::size_t limit) {
+    // Cut after a grapheme cluster, so an accented letter or an emoji is never split.
+    if (limit == 0) return {};
+    const QString whole = QString::fromStdString(text);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
     std::size_t count = 0;
-    qsizetype cut = joined.size();
-    for (qsizetype at = graphemes.toNextBoundary(); at != -1; at = graphemes.toNextBoundary()) {
-        if (++count == nicknameLimit) {
-            cut = at;
-            break;
-        }
-    }
-    return joined.left(cut).toStdString();
+    for (qsizetype at = graphemes.toNextBoundary(); at != -1; at = graphemes.toNextBoundary())
+        if (++count == limit) return at == whole.size() ? text : whole.left(at).toStdString();
+    return text;
 }
 
 void DisplayIdentities::set(const DisplayIdentity& identity, const std::string& uuid) {

@@ -88,6 +88,9 @@ public:
 
     // Line breaks become single spaces, spaces and tabs are trimmed, then the first 24 characters.
     static std::string cleanNickname(const std::string& nickname);
+    // The first `limit` characters of `text` as a person counts them (grapheme clusters: an emoji
+    // with its modifiers, a letter with its combining marks); all of it when it is no longer.
+    static std::string firstCharacters(const std::string& text, std::size_t limit);
 
 private:
     void persist();

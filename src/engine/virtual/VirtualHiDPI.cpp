@@ -86,7 +86,7 @@ bool VirtualHiDPI::mirrorsItsVirtual(const Session& session) const {
            system_.displays->mirrorsDisplay(session.physical.id) == session.virtualID;
 }
 
-std::set<DisplayID> VirtualHiDPI::virtualIDs() {
+std::set<DisplayID> VirtualHiDPI::virtualIDs() const {
     // An unreadable list forgets none of them.
     if (auto online = retiredIDs_.empty() ? std::nullopt : Displays::readOnlineIDs(system_))
         std::erase_if(retiredIDs_, [&](DisplayID id) {

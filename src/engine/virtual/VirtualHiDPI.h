@@ -81,7 +81,7 @@ public:
     const std::set<DisplayID>& pending() const { return pending_; }
     // Every virtual display the engine owns or owned that is still online: to be hidden from the
     // lists of physical displays.
-    std::set<DisplayID> virtualIDs();
+    std::set<DisplayID> virtualIDs() const;
 
     // Turns virtual Veluna on for the monitor (see the enable pipeline). Ignored, with no
     // completion, while the monitor has a session or a pending enable.
@@ -139,8 +139,8 @@ private:
     std::map<DisplayID, Session> sessions_;
     std::set<DisplayID> pending_;
     std::set<DisplayID> startingIDs_;
-    std::set<DisplayID> retiredIDs_;
-    std::uint64_t world_ = 0; // counts `abandon`: an attempt of an earlier world is stale
+    mutable std::set<DisplayID> retiredIDs_; // pruned as they go offline, when read
+    std::uint64_t world_ = 0;                // counts `abandon`: an attempt of an earlier world is stale
 };
 
 // A double point as signed 32-bit display coordinates, toward zero; none when it does not fit.

@@ -1,6 +1,7 @@
 #include "app/ui/console/ConsoleContent.h"
 
 #include "app/ui/levels/DisplayControls.h"
+#include "app/ui/modes/ModeBrowser.h"
 #include "app/ui/scenes/LightingScenesPage.h"
 
 #include <QFrame>
@@ -140,14 +141,18 @@ QWidget* ConsoleContent::makePage(ConsolePage page, const DisplayWindow::Panel* 
     // Each page's view plugs in here as it arrives; until then the page says what it is.
     switch (page) {
     case ConsolePage::display: {
-        // The display's everyday controls lead the page; its mode catalogue is still to come.
+        // The display's everyday controls lead the page, above its mode catalogue.
         auto* column = new QWidget(parent);
         auto* layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(kPageSpacing);
         controls_ = new DisplayControls(model_, *panel, false, column);
         layout->addWidget(controls_);
-        layout->addWidget(pendingPage(page, panel, column));
+        modes_ = new ModeBrowser(model_, *panel,
+                                 {[this] { return selected_; },
+                                  [this](std::optional<FavoriteMode> mode) { choose(std::move(mode)); }},
+                                 column);
+        layout->addWidget(modes_);
         return column;
     }
     case ConsolePage::scenes:
@@ -194,6 +199,7 @@ void ConsoleContent::rebuildPage(const std::optional<DisplayWindow::Panel>& show
     delete scroll_->takeWidget();
     header_ = nullptr;
     controls_ = nullptr;
+    modes_ = nullptr;
     check_ = nullptr;
     offView_ = nullptr;
     message_ = nullptr;
@@ -250,6 +256,7 @@ void ConsoleContent::refresh() {
         if (header_) header_->refresh(*shown, choice);
         refreshPendingPage(pageStack_, model_.page(), *shown);
         if (controls_) controls_->setPanel(*shown);
+        if (modes_) modes_->selectionChanged();
         if (check_) check_->setPanel(*shown);
         if (offView_) {
             offTitle_->setText(QString::fromStdString(L("显示器已关闭")));
@@ -266,6 +273,7 @@ void ConsoleContent::refresh() {
         pageStack_ = nullptr;
         header_ = nullptr;
         controls_ = nullptr;
+        modes_ = nullptr;
         offView_ = nullptr;
         message_ = nullptr;
         pageKey_.clear();

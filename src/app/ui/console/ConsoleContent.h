@@ -23,6 +23,7 @@ class ConfirmationBar;
 class ConsoleSidebar;
 class DisplayControls;
 class DisplayHeader;
+class ModeBrowser;
 class Notice;
 class ScreenCheckDesk;
 class SelectionBar;
@@ -38,6 +39,8 @@ public:
 
     ConsoleSidebar* sidebar() const { return sidebar_; }
     ConfirmationBar* confirmationBar() const { return confirmation_; }
+    // The Display Modes page's catalogue while that page shows.
+    ModeBrowser* modeBrowser() const { return modes_; }
 
 private:
     // The one place a page's own view is made, given the selected display (none on the Lighting
@@ -59,6 +62,7 @@ private:
     QWidget* pageStack_ = nullptr;
     DisplayHeader* header_ = nullptr;
     DisplayControls* controls_ = nullptr; // on the display page
+    ModeBrowser* modes_ = nullptr;        // on the display page
     ScreenCheckDesk* check_ = nullptr;    // on the screen test page
     QWidget* offView_ = nullptr;
     QLabel* offTitle_ = nullptr;

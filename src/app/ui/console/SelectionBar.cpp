@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/console/DashboardFacts.h"
+#include "app/pages/MetricText.h"
 #include "app/ui/Interaction.h"
 #include "app/ui/LanguageEnvironment.h"
 #include "app/ui/SharedViews.h"
@@ -79,7 +80,8 @@ void SelectionBar::refresh(const ModeChoice& choice, const DisplayWindow::Panel&
     choice_ = choice;
     panel_ = panel;
     auto texts = selectionBarTexts(choice, panel);
-    title_->setText(isolatedLTR(texts.size) + QString::fromStdString(" \u00B7 " + texts.detail));
+    title_->setText(QString::fromStdString(inReadingOrder(texts.size + " \u00B7 " + texts.detail,
+                                                          title_->layoutDirection() == Qt::RightToLeft)));
     area_->setVisible(texts.area.has_value());
     if (texts.area) area_->setText(QString::fromStdString(*texts.area));
     hint_->setText(QString::fromStdString(texts.hint));

@@ -38,7 +38,7 @@ void DisplayPowerToggle::setPanel(const DisplayWindow::Panel& panel) {
     setVisible(!panel.isVirtual);
     setChecked(panel.connected);
     setEnabled(panel.canTogglePower && !panel.pending);
-    setToolTip(QString::fromStdString(L(powerHelpKey(panel))).toHtmlEscaped());
+    setToolTip(plainToolTip(L(powerHelpKey(panel))));
     setAccessibleName(QString::fromStdString(L("开启%@", displayTitle(panel))));
 }
 

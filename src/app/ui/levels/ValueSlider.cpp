@@ -182,7 +182,7 @@ void ValueSlider::render() {
                  drag_.editing() || editor_ ? accentColor() : palette().color(QPalette::WindowText));
     percent_->setPalette(pal);
     QString help = QString::fromStdString(L("精确设置") + " " + label_);
-    percent_->setToolTip(help.toHtmlEscaped());
+    percent_->setToolTip(plainToolTip(help));
     percent_->setAccessibleName(help);
     slider_->setAccessibleName(QString::fromStdString(label_));
     slider_->setAccessibleDescription(text);

@@ -89,8 +89,7 @@ bool ArrangementPreview::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (const auto* tile = tileAt(help->pos()))
-            QToolTip::showText(help->globalPos(), QString::fromStdString(tileLabel(*tile)).toHtmlEscaped(),
-                               this);
+            QToolTip::showText(help->globalPos(), plainToolTip(tileLabel(*tile)), this);
         else
             QToolTip::hideText();
         return true;
@@ -282,7 +281,7 @@ void CompactArrangementControls::setPanel(const DisplayWindow::Panel& panel,
             if (panel.references[i].key == reference.key) current = int(i);
         }
         referencePicker_->setCurrentIndex(current);
-        referencePicker_->setToolTip(QString::fromStdString(L("参照显示器")).toHtmlEscaped());
+        referencePicker_->setToolTip(plainToolTip(L("参照显示器")));
         referencePicker_->blockSignals(false);
     }
 
@@ -294,7 +293,7 @@ void CompactArrangementControls::setPanel(const DisplayWindow::Panel& panel,
             symbolIcon(arrow(side.side), side.current ? QPalette::Highlight : QPalette::ButtonText));
         sides_[i]->setChecked(side.current);
         QString help = QString::fromStdString(L("放到%@", sideName(side.side)));
-        sides_[i]->setToolTip(help.toHtmlEscaped());
+        sides_[i]->setToolTip(plainToolTip(help));
         sides_[i]->setAccessibleName(help);
         sides_[i]->setEnabled(enabled);
     }
@@ -303,7 +302,7 @@ void CompactArrangementControls::setPanel(const DisplayWindow::Panel& panel,
         const auto& nudge = placement.nudges[i];
         nudges_[i]->setIcon(symbolIcon(chevron(nudge.along), QPalette::ButtonText));
         QString help = QString::fromStdString(L("向%@微调", sideName(nudge.along)));
-        nudges_[i]->setToolTip(help.toHtmlEscaped());
+        nudges_[i]->setToolTip(plainToolTip(help));
         nudges_[i]->setAccessibleName(help);
         nudges_[i]->setEnabled(enabled && nudge.offset.has_value());
     }

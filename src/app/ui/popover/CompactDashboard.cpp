@@ -37,7 +37,7 @@ QToolButton* iconButton(QWidget* parent, const char* name, QSize size) {
 }
 
 void setHelp(QWidget* widget, const std::string& text) {
-    widget->setToolTip(QString::fromStdString(text).toHtmlEscaped());
+    widget->setToolTip(plainToolTip(text));
     widget->setAccessibleName(QString::fromStdString(text));
 }
 
@@ -146,13 +146,16 @@ public:
         tf.setWeight(selected ? QFont::DemiBold : QFont::Normal);
         title_->setFont(tf);
         title_->setText(QFontMetrics(tf).elidedText(title, Qt::ElideMiddle, 220));
-        title_->setToolTip(title.toHtmlEscaped());
-        subtitle_->setText(QString::fromStdString(isolateMetrics(compactSubtitle(panel))));
+        title_->setToolTip(plainToolTip(title));
+        title_->setAlignment(leadingEdge(this));
+        subtitle_->setAlignment(leadingEdge(this));
+        subtitle_->setText(QString::fromStdString(
+            inReadingOrder(compactSubtitle(panel), layoutDirection() == Qt::RightToLeft)));
         chevron_->setSymbol(expanded ? "chevron.up" : "chevron.down");
         button_->setAccessibleName(title);
         more_->setIcon(symbolIcon("ellipsis", QPalette::ButtonText));
         more_->setAccessibleName(QString::fromStdString(L("显示器标识")));
-        more_->setToolTip(QString::fromStdString(L("编辑或识别显示器")).toHtmlEscaped());
+        more_->setToolTip(plainToolTip(L("编辑或识别显示器")));
         power_.update(panel);
         controls_.update(panel);
         picker_->setPanel(panel);

@@ -6,6 +6,7 @@
 #include "app/pages/MetricText.h"
 #include "app/pages/ModeMenus.h"
 #include "app/ui/Interaction.h"
+#include "app/ui/SharedViews.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
 #include "engine/model/AppLanguage.h"
@@ -91,7 +92,7 @@ RefreshMenu::RefreshMenu(DisplaySelection& model, const DisplayWindow::Panel& pa
 void RefreshMenu::setPanel(const DisplayWindow::Panel& panel) {
     panel_ = panel;
     setText(entryText(refreshMenuLabel(panel_)));
-    setToolTip(QString::fromStdString(L("更改刷新率")).toHtmlEscaped());
+    setToolTip(plainToolTip(L("更改刷新率")));
     setAccessibleDescription(QString::fromStdString(L("更改刷新率")));
     setVisible(!refreshMenuEntries(panel_).empty());
     setEnabled(modeMenusAvailable(panel_));

@@ -70,9 +70,9 @@ void GroupBrightness::refresh() {
     undo_->setVisible(previous.has_value());
     undo_->setEnabled(previous && model_.canApply(*previous));
     auto undoText = QString::fromStdString(L("撤销亮度更改"));
-    undo_->setToolTip(undoText.toHtmlEscaped());
+    undo_->setToolTip(plainToolTip(undoText));
     undo_->setAccessibleName(undoText);
-    auto help = QString::fromStdString(L("每块可调屏幕的亮度增减 5 个百分点")).toHtmlEscaped();
+    auto help = plainToolTip(L("每块可调屏幕的亮度增减 5 个百分点"));
     for (int i = 0; i < 2; ++i) {
         steps_[i]->setEnabled(groupAdjustment(model_, kGroupSteps[i]).has_value());
         steps_[i]->setToolTip(help);

@@ -184,7 +184,7 @@ void LightingScenesPage::refresh() {
         names[qsizetype(i)]->setText(QString::fromStdString(L(scenePresets()[i].nameKey)));
         levels[qsizetype(i)]->setText(
             QString::fromStdString(formatPercent(scenePresets()[i].level, locale())));
-        cards[qsizetype(i)]->setToolTip(QString::fromStdString(L("用此模板新建场景")).toHtmlEscaped());
+        cards[qsizetype(i)]->setToolTip(plainToolTip(L("用此模板新建场景")));
     }
     heading_->setText(QString::fromStdString(L("我的场景")));
     heading_->setVisible(!model_.scenes().empty());

@@ -1,0 +1,71 @@
+// The Display Modes page's catalogue of the default world's 2560 × 1440 monitor, as a user leaves
+// it after each step: every size, compact rows, a size's variants open, a search that finds
+// nothing, and the favourites filter with no favourites.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QStyle>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/ui/console/ConsoleContent.h"
+#include "app/ui/modes/ContentButton.h"
+#include "app/ui/modes/ModeBrowser.h"
+#include "app/ui/modes/ModeRow.h"
+#include "pictures/Picture.h"
+#include "pictures/PictureLooks.h"
+#include "support/ApplicationRig.h"
+
+namespace veluna::test {
+namespace {
+
+class ModesPictures : public ::testing::TestWithParam<Look> {};
+
+TEST_P(ModesPictures, TheCatalogueRendersWithoutWarnings) {
+    const auto look = GetParam();
+    auto environment = startPicture(look.language);
+
+    ApplicationRig rig;
+    ASSERT_TRUE(rig.system.appearance->setDarkAppearance(look.dark));
+    rig.launch();
+    auto& console = rig.application->console();
+    environment.apply(console.window());
+    console.window()->resize(1040, 900);
+    auto* browser = console.content()->modeBrowser();
+    ASSERT_TRUE(browser);
+    auto name = [&](const char* what) {
+        return QString("%1-modes-%2-%3").arg(look.language, what, look.dark ? "dark" : "light");
+    };
+    auto press = [&](QAbstractButton* button) {
+        ASSERT_TRUE(button);
+        button->click();
+        QApplication::processEvents();
+    };
+
+    savePicture(browser, name("default"));
+    press(browser->findChild<QAbstractButton*>("densitySwitch"));
+    savePicture(browser, name("compact"));
+    press(browser->findChild<QAbstractButton*>("densitySwitch"));
+    for (auto* row : browser->rows())
+        if (row->expand()->isVisibleTo(row)) {
+            press(row->expand());
+            break;
+        }
+    ASSERT_TRUE(browser->state().expandedSize);
+    QTest::qWait(300); // the panel's fade
+    savePicture(browser, name("expanded"));
+    browser->searchField()->setFocus();
+    QTest::keyClicks(browser->searchField(), "999 x 111");
+    savePicture(browser, name("no-match"));
+    press(browser->findChild<QAbstractButton*>("clearSearch"));
+    press(browser->findChild<QAbstractButton*>("filter-3"));
+    savePicture(browser, name("no-favourites"));
+    EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ModesPictures, everyLook(), lookName);
+
+} // namespace
+} // namespace veluna::test
