@@ -75,7 +75,9 @@ struct PreviewRun {
         }
     }
     // Until the window shows the capture.
-    bool running() { return pump([&] { return preview.hasWindow(); }); }
+    bool running() {
+        return pump([&] { return preview.hasWindow(); });
+    }
 
     std::unique_ptr<sim::World> world;
     ManualScheduler scheduler;

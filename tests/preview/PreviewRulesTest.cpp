@@ -34,7 +34,9 @@ TEST(PreviewRules, AFloatingWindowIs400WideAndAsHighAsTheSourcesProportions) {
     struct Case {
         double w, h, height;
     };
-    for (const auto& c : std::vector<Case>{{2560, 1440, 225}, {1600, 1200, 300}, {1080, 1920, 460},
+    for (const auto& c : std::vector<Case>{{2560, 1440, 225},
+                                           {1600, 1200, 300},
+                                           {1080, 1920, 460},
                                            // So wide that it would be lower than the window may be.
                                            {7680, 1080, 110}})
         EXPECT_EQ(floatingContent(c.w, c.h), (platform::Rect{0, 0, 400, c.height})) << c.w << " × " << c.h;

@@ -74,7 +74,8 @@ std::optional<Screen> ScreenPreview::screenOf(DisplayID display) const {
     return std::nullopt;
 }
 
-void ScreenPreview::open(DisplayID source, const std::string& title, PreviewStyle style, StopHandler stopHandler) {
+void ScreenPreview::open(DisplayID source, const std::string& title, PreviewStyle style,
+                         StopHandler stopHandler) {
     if (stream || opening) return;
     opening = true;
     token = QUuid::createUuid();
@@ -91,7 +92,8 @@ void ScreenPreview::open(DisplayID source, const std::string& title, PreviewStyl
     });
 }
 
-void ScreenPreview::withContent(const Attempt& attempt, const std::expected<ShareableContent, std::string>& content) {
+void ScreenPreview::withContent(const Attempt& attempt,
+                                const std::expected<ShareableContent, std::string>& content) {
     if (!content) {
         if (token == attempt.token) finish(L("无法开始屏幕捕获。%@", content.error()));
         return;

@@ -97,9 +97,11 @@ private:
         std::string title;
         PreviewStyle style;
     };
-    void withContent(const Attempt& attempt, const std::expected<platform::ShareableContent, std::string>& content);
+    void withContent(const Attempt& attempt,
+                     const std::expected<platform::ShareableContent, std::string>& content);
     void afterStart(const Attempt& attempt, const std::shared_ptr<platform::CaptureStream>& started,
-                    const platform::ShareableDisplay& display, const std::optional<platform::Screen>& destination,
+                    const platform::ShareableDisplay& display,
+                    const std::optional<platform::Screen>& destination,
                     const std::optional<std::string>& error);
     std::optional<platform::Screen> screenOf(DisplayID display) const;
 
