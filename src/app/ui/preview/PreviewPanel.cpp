@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "app/ui/StatusItem.h"
+#include "app/ui/SharedViews.h"
 #include "app/ui/SymbolIcon.h"
 
 namespace veluna::preview {
@@ -70,7 +70,7 @@ void PreviewPanel::elideTitle() {
     title_->setFont(font);
     const int room = std::max(0, titleBar_->width() - 2 * titleBarHeight() - 8);
     title_->setText(QFontMetrics(font).elidedText(windowTitle(), Qt::ElideRight, room));
-    title_->setToolTip(plainToolTip(windowTitle().toStdString()));
+    title_->setToolTip(plainToolTip(windowTitle()));
 }
 
 QString PreviewPanel::title() const {
