@@ -97,6 +97,7 @@ std::expected<std::unique_ptr<Client>, std::string> Client::companion() const {
 }
 
 Client::~Client() {
+    capture_.reset();
     {
         std::lock_guard lock(linkMutex_);
         lossHandler_ = nullptr; // closing is no loss

@@ -32,6 +32,8 @@
 #include <thread>
 
 #include "core/Json.h"
+#include "sim/CaptureWorld.h"
+#include "sim/SimulatedCapture.h"
 #include "sim/World.h"
 #include "sim/wire/ForwardedCalls.h"
 #include "sim/wire/Socket.h"
@@ -39,7 +41,7 @@
 
 namespace veluna::sim {
 
-class Client final : public platform::AllServices, public platform::DisplayConnection {
+class Client final : public platform::AllServices, public platform::DisplayConnection, private CaptureWorld {
 public:
     // How a client reaches its server again: a connected socket, or why there is none.
     using Dialer = std::function<std::expected<int, std::string>()>;
@@ -73,6 +75,8 @@ public:
     platform::Platform platform() {
         auto p = AllServices::platform();
         p.connection = this;
+        p.capture = capture_.get();
+        p.screenContent = capture_.get();
         return p;
     }
 
@@ -176,6 +180,17 @@ public:
     std::int32_t setBrightness(DisplayID d, float level) override;
 
 private:
+    // CaptureWorld
+    bool capturePreflight() const override;
+    bool captureRequest() override;
+    std::expected<platform::ShareableContent, std::string> captureContent() override;
+    StreamID createStream(const platform::ContentFilter& filter) override;
+    std::optional<std::string> attachStreamOutput(StreamID stream) override;
+    std::optional<std::string> startStream(StreamID stream) override;
+    std::expected<world::DisplayScene, std::string> streamScene(StreamID stream) override;
+    bool endStream(StreamID stream) override;
+    std::optional<world::DisplayScene> displayScene(DisplayID d) const override;
+
     struct Link; // one connection to a server: its socket, reader thread and reply
     Client(std::unique_ptr<Link> link, std::string path, std::chrono::milliseconds replyDeadline,
            Dialer dialer);
@@ -242,6 +257,9 @@ private:
     mutable std::atomic<std::uint64_t> roundTrips_{0};
 
     std::thread eventThread_;
+    // Ends first, while the connection still answers its last request.
+    std::unique_ptr<SimulatedCapture> capture_ =
+        std::make_unique<SimulatedCapture>(static_cast<CaptureWorld&>(*this));
 };
 
 } // namespace veluna::sim

@@ -239,6 +239,36 @@ bool Client::setPreferHDRModes(DisplayID d, bool on) {
 bool Client::setPanelOrientation(DisplayID d, std::int32_t degrees) {
     return VELUNA_FORWARD(setPanelOrientation, d, degrees);
 }
+// CaptureWorld
+bool Client::capturePreflight() const {
+    return VELUNA_FORWARD(capturePreflight);
+}
+bool Client::captureRequest() {
+    return VELUNA_FORWARD(captureRequest);
+}
+std::expected<platform::ShareableContent, std::string> Client::captureContent() {
+    return VELUNA_FORWARD(captureContent);
+}
+Client::StreamID Client::createStream(const platform::ContentFilter& filter) {
+    return VELUNA_FORWARD(createStream, filter);
+}
+// A step that fails with a text fails with one when the server does not answer, too.
+std::optional<std::string> Client::attachStreamOutput(StreamID stream) {
+    return ask<&World::attachStreamOutput>("attachStreamOutput", stream).value_or(wire::kUnreachableText);
+}
+std::optional<std::string> Client::startStream(StreamID stream) {
+    return ask<&World::startStream>("startStream", stream).value_or(wire::kUnreachableText);
+}
+std::expected<world::DisplayScene, std::string> Client::streamScene(StreamID stream) {
+    return VELUNA_FORWARD(streamScene, stream);
+}
+bool Client::endStream(StreamID stream) {
+    return VELUNA_FORWARD(endStream, stream);
+}
+std::optional<world::DisplayScene> Client::displayScene(DisplayID d) const {
+    return VELUNA_FORWARD(displayScene, d);
+}
+
 std::vector<LibraryDescription> Client::libraries() const {
     return VELUNA_FORWARD(libraries);
 }

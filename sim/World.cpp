@@ -4,6 +4,8 @@
 #include "sim/SystemLimits.h"
 #include "sim/WorldImpl.h"
 
+#include <unistd.h>
+
 namespace veluna::sim {
 
 using namespace platform;
@@ -25,9 +27,12 @@ std::expected<std::unique_ptr<World>, std::string> World::load(const std::string
     return std::make_unique<World>(std::move(*spec));
 }
 
-std::unique_ptr<World::Connection> World::connect() {
+std::unique_ptr<World::Connection> World::connect(std::optional<ProcessID> process) {
+    auto application = world::runningProcess(process.value_or(ProcessID(::getpid())));
     std::lock_guard lock(impl_->mutex);
-    return std::make_unique<Connection>(*this, impl_->state.nextIdentity++);
+    const Identity who = impl_->state.nextIdentity++;
+    impl_->state.capture.enrol(who, std::move(application));
+    return std::make_unique<Connection>(*this, who);
 }
 
 // ---- configuration
@@ -146,6 +151,7 @@ void World::disconnect(Identity who) {
         s.ledger.undo(who, s.desk, batch);
         world::VirtualDisplayTable::removeOwnedBy(who, s.desk, s.ledger, batch);
         s.bus.releaseAll(who);
+        s.capture.leave(who);
         return true;
     });
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "sim/WorldFile.h"
+#include "sim/world/CaptureTable.h"
 #include "sim/world/DDCBus.h"
 #include "sim/world/Registry.h"
 #include "sim/world/Step.h"
@@ -54,8 +55,9 @@ public:
     static std::expected<std::unique_ptr<World>, std::string> load(const std::string& path);
 
     class Connection;
-    // Every connection must end before the world does.
-    std::unique_ptr<Connection> connect();
+    // Every connection must end before the world does. `process` is the connecting process's ID
+    // (none: this one's, as for every in-process connection).
+    std::unique_ptr<Connection> connect(std::optional<platform::ProcessID> process = std::nullopt);
 
     // ---- Display queries (any thread) ----
     std::expected<std::vector<DisplayID>, ErrorCode> onlineDisplayList() const;
@@ -133,6 +135,19 @@ public:
                                                      std::uint32_t chip, std::uint32_t offset,
                                                      std::uint32_t length);
     std::int32_t setBrightness(Identity who, DisplayID d, float level);
+    // ---- Screen capture: what a process's capture service asks (sim/SimulatedCapture.h)
+    using StreamID = world::CaptureTable::StreamID;
+    bool capturePreflight() const;
+    bool captureRequest(Identity who);
+    std::expected<platform::ShareableContent, std::string> captureContent(Identity who);
+    StreamID createStream(Identity who, const platform::ContentFilter& filter);
+    std::optional<std::string> attachStreamOutput(Identity who, StreamID stream);
+    std::optional<std::string> startStream(Identity who, StreamID stream);
+    // The stream's scene now; the error it was stopped with.
+    std::expected<world::DisplayScene, std::string> streamScene(Identity who, StreamID stream);
+    bool endStream(Identity who, StreamID stream);
+    // Everything the display shows, for the desk; none when it shows nothing.
+    std::optional<world::DisplayScene> displayScene(DisplayID d) const;
     // The identity ended: undo its app-only changes, remove its virtual displays.
     void disconnect(Identity who);
 
@@ -179,6 +194,15 @@ public:
     // none: the display's brightness is not the system's to control.
     void setBrightnessControl(const std::string& uuid, std::optional<float> level);
     std::optional<float> brightness(const std::string& uuid) const;
+    // ---- Screen capture (tests)
+    void setCapturePermission(world::CaptureTable::Permission permission);
+    // The next time the step runs, it fails with `error`.
+    void failCapture(world::CaptureStep step, const std::string& error);
+    // Every running stream stops with `error`; its process hears of it with its next frame.
+    void stopStreams(const std::string& error);
+    // The filters of every stream made so far, in order.
+    std::vector<platform::ContentFilter> streamFilters() const;
+    std::size_t runningStreams() const;
     // Waits until every event raised so far has been delivered (not from a callback).
     void flushEvents();
 

@@ -2,19 +2,31 @@
 // One process's view of the world (`World::connect()`): every platform interface, each call
 // forwarded to the World member of the same name with this connection's identity.
 
+#include "sim/CaptureWorld.h"
+#include "sim/SimulatedCapture.h"
 #include "sim/World.h"
 
 namespace veluna::sim {
 
 // One process's view of the world; it implements every platform interface.
-class World::Connection final : public platform::AllServices {
+class World::Connection final : public platform::AllServices, private CaptureWorld {
 public:
     Connection(World& world, Identity identity) : world_(world), identity_(identity) {}
-    ~Connection() override { world_.disconnect(identity_); }
+    ~Connection() override {
+        capture_.reset();
+        world_.disconnect(identity_);
+    }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     Identity identity() const { return identity_; }
+    // Every service, screen capture included.
+    platform::Platform platform() {
+        auto p = AllServices::platform();
+        p.capture = capture_.get();
+        p.screenContent = capture_.get();
+        return p;
+    }
 
     // DisplayServices
     std::expected<std::vector<DisplayID>, ErrorCode> onlineDisplayList() const override {
@@ -177,8 +189,33 @@ public:
     }
 
 private:
+    // CaptureWorld
+    bool capturePreflight() const override { return world_.capturePreflight(); }
+    bool captureRequest() override { return world_.captureRequest(identity_); }
+    std::expected<platform::ShareableContent, std::string> captureContent() override {
+        return world_.captureContent(identity_);
+    }
+    StreamID createStream(const platform::ContentFilter& filter) override {
+        return world_.createStream(identity_, filter);
+    }
+    std::optional<std::string> attachStreamOutput(StreamID stream) override {
+        return world_.attachStreamOutput(identity_, stream);
+    }
+    std::optional<std::string> startStream(StreamID stream) override {
+        return world_.startStream(identity_, stream);
+    }
+    std::expected<world::DisplayScene, std::string> streamScene(StreamID stream) override {
+        return world_.streamScene(identity_, stream);
+    }
+    bool endStream(StreamID stream) override { return world_.endStream(identity_, stream); }
+    std::optional<world::DisplayScene> displayScene(DisplayID d) const override {
+        return world_.displayScene(d);
+    }
+
     World& world_;
     Identity identity_;
+    std::unique_ptr<SimulatedCapture> capture_ =
+        std::make_unique<SimulatedCapture>(static_cast<CaptureWorld&>(*this));
 };
 
 } // namespace veluna::sim

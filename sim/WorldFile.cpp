@@ -106,7 +106,14 @@ std::expected<void, json::DecodeError> validate(const WorldDescription& world) {
     }
     if (world.audio)
         if (auto valid = validateAudio(*world.audio); !valid) return valid;
-    if (world.libraries) return validateLibraries(*world.libraries);
+    if (world.libraries)
+        if (auto valid = validateLibraries(*world.libraries); !valid) return valid;
+    if (world.capture) {
+        std::vector<std::string> uuids;
+        for (const auto& d : world.displays)
+            uuids.push_back(d.uuid);
+        return validateCapture(*world.capture, uuids);
+    }
     return {};
 }
 

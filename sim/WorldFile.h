@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "sim/CaptureDescription.h"
 #include "sim/SystemDescription.h"
 #include "sim/wire/Codecs.h"
 #include "veluna/platform/DisplayTypes.h"
@@ -148,6 +149,7 @@ struct WorldDescription {
     std::optional<ColorAdaptationDescription> colorAdaptation; // none: both off
     std::optional<std::vector<LibraryDescription>> libraries;  // none: the private libraries of a Mac
     std::optional<std::string> operatingSystemVersion;         // none: kDefaultSystemVersion
+    std::optional<CaptureDescription> capture; // none: granted on request, no other application
     static constexpr auto jsonFields() {
         using T = WorldDescription;
         return std::tuple{json::field("displays", &T::displays),
@@ -155,7 +157,8 @@ struct WorldDescription {
                           json::field("appearance", &T::appearance),
                           json::field("colorAdaptation", &T::colorAdaptation),
                           json::field("libraries", &T::libraries),
-                          json::field("operatingSystemVersion", &T::operatingSystemVersion)};
+                          json::field("operatingSystemVersion", &T::operatingSystemVersion),
+                          json::field("capture", &T::capture)};
     }
 };
 

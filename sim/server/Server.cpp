@@ -200,7 +200,7 @@ void Server::acceptLoop() {
         p.maxReply = options_.maxReply;
         p.name = "pid " + std::to_string(peer->pid);
         p.pid = peer->pid;
-        p.connection = world_.connect();
+        p.connection = world_.connect(peer->pid);
         try {
             p.thread = std::thread([this, &p] { serve(p); });
         } catch (const std::system_error& e) {

@@ -173,6 +173,41 @@ template <> struct Fields<platform::PanelState> {
     }
 };
 
+template <> struct Fields<platform::ShareableDisplay> {
+    using T = platform::ShareableDisplay;
+    static constexpr auto list() {
+        return fields(field("displayID", &T::displayID), field("width", &T::width),
+                      field("height", &T::height));
+    }
+};
+template <> struct Fields<platform::ShareableApplication> {
+    using T = platform::ShareableApplication;
+    static constexpr auto list() {
+        return fields(field("processID", &T::processID), field("applicationName", &T::applicationName));
+    }
+};
+template <> struct Fields<platform::ShareableWindow> {
+    using T = platform::ShareableWindow;
+    static constexpr auto list() {
+        return fields(field("windowID", &T::windowID), field("owningProcessID", &T::owningProcessID),
+                      field("display", &T::display), field("frame", &T::frame), field("title", &T::title));
+    }
+};
+template <> struct Fields<platform::ShareableContent> {
+    using T = platform::ShareableContent;
+    static constexpr auto list() {
+        return fields(field("displays", &T::displays), field("applications", &T::applications),
+                      field("windows", &T::windows));
+    }
+};
+template <> struct Fields<platform::ContentFilter> {
+    using T = platform::ContentFilter;
+    static constexpr auto list() {
+        return fields(field("display", &T::display), field("excludedApplications", &T::excludedApplications),
+                      field("exceptingWindows", &T::exceptingWindows));
+    }
+};
+
 } // namespace veluna::json
 
 namespace veluna::sim::wire {

@@ -78,9 +78,22 @@
     X(getBrightness)                                                                                         \
     X(setBrightness)
 
-// The table's calls, and the world's description of a process's libraries, which its own object
-// runtime is built from: the one call that is no interface member.
-#define VELUNA_SIM_FORWARDED_CALLS(X) VELUNA_SIM_INTERFACE_CALLS(X) X(libraries)
+// The calls of a process's screen capture (sim/SimulatedCapture.h), whose streams and frames are
+// the process's own objects built on them.
+#define VELUNA_SIM_CAPTURE_CALLS(X)                                                                          \
+    X(capturePreflight)                                                                                      \
+    X(captureRequest)                                                                                        \
+    X(captureContent)                                                                                        \
+    X(createStream)                                                                                          \
+    X(attachStreamOutput)                                                                                    \
+    X(startStream)                                                                                           \
+    X(streamScene)                                                                                           \
+    X(endStream)                                                                                             \
+    X(displayScene)
+
+// The table's calls, the capture's, and the world's description of a process's libraries, which
+// its own object runtime is built from.
+#define VELUNA_SIM_FORWARDED_CALLS(X) VELUNA_SIM_INTERFACE_CALLS(X) VELUNA_SIM_CAPTURE_CALLS(X) X(libraries)
 
 namespace veluna::sim::wire {
 
@@ -119,13 +132,19 @@ template <class R, class... A> struct Call<R (World::*)(World::Identity, A...)> 
     static constexpr bool takesIdentity = true;
 };
 
+// The error text of a call that fails because the server cannot be reached.
+inline constexpr const char* kUnreachableText = "The display system does not answer.";
+
 // What a call returns when the server cannot be reached: the platform's failure for its type.
 template <class R> R unreachable() {
     if constexpr (std::is_same_v<R, platform::ErrorCode>)
         return platform::kErrorInvalidConnection;
-    else if constexpr (requires { typename R::error_type; })
-        return R(std::unexpect, platform::kErrorInvalidConnection);
-    else
+    else if constexpr (requires { typename R::error_type; }) {
+        if constexpr (std::is_same_v<typename R::error_type, std::string>)
+            return R(std::unexpect, kUnreachableText);
+        else
+            return R(std::unexpect, platform::kErrorInvalidConnection);
+    } else
         return R{};
 }
 

@@ -5,6 +5,7 @@
 #include "sim/PrivateClasses.h"
 #include "sim/world/Appearance.h"
 #include "sim/world/AudioDevices.h"
+#include "sim/world/CaptureTable.h"
 #include "sim/world/ColorAdaptation.h"
 #include "sim/world/ColorRegistry.h"
 #include "sim/world/Configurations.h"
@@ -23,7 +24,7 @@ struct State {
         : desk(spec), audio(spec.audio), appearance(spec.appearance), adaptation(spec.colorAdaptation),
           libraries(spec.libraries.value_or(PrivateClasses::standard())),
           systemVersion(spec.operatingSystemVersion.value_or(kDefaultSystemVersion)), registry(spec),
-          bus(spec) {
+          bus(spec), capture(spec.capture) {
         for (const auto& d : desk.records())
             colours.enrol(d);
     }
@@ -42,6 +43,7 @@ struct State {
     std::string systemVersion;                 // the operating system's version text
     Registry registry;
     DDCBus bus;
+    CaptureTable capture;
     Identity nextIdentity = 1;
 };
 

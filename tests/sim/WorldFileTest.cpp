@@ -110,6 +110,21 @@ TEST(WorldFile, BadWorldsNameTheSourceAndTheField) {
          "displays[0].primaries.green: " + kNotAChromaticity},
         {replaced(kGood, R"("serial":3,)", R"("serial":3,"activeOutputFormat":0,)"),
          "displays[0].activeOutputFormat: names no output format of this display"},
+        {replaced(kGood, "]}]}", R"(]}],"capture":{"permission":"asked"}})"),
+         R"(capture.permission: expected "granted", "denied" or "grantedOnRequest")"},
+        {replaced(kGood, "]}]}",
+                  R"(]}],"capture":{"applications":[{"name":"C","processID":42,"windows":[]}]}})"),
+         "capture.applications[0].processID: must lie above 4194304 and fit 32 bits"},
+        {replaced(kGood, "]}]}",
+                  R"(]}],"capture":{"applications":[{"name":"C","processID":5000000,"windows":[)"
+                  R"({"display":"11111111-0000-4000-8000-000000000009","title":"T",)"
+                  R"("frame":{"x":0,"y":0,"width":10,"height":10}}]}]}})"),
+         "capture.applications[0].windows[0].display: names no display of this world"},
+        {replaced(kGood, "]}]}",
+                  R"(]}],"capture":{"applications":[{"name":"C","processID":5000000,"windows":[)"
+                  R"({"display":"11111111-0000-4000-8000-000000000001","title":"T",)"
+                  R"("frame":{"x":0,"y":0,"width":0,"height":10}}]}]}})"),
+         "capture.applications[0].windows[0].frame: expected a size of 1...32768 points at most 32768 away"},
     };
     for (const auto& c : cases) {
         auto world = parseWorld(c.text, "src");

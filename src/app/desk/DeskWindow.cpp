@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QStyle>
 
+#include <QTimer>
+
 namespace veluna {
 
 namespace {
@@ -61,10 +63,38 @@ DeskWindow::DeskWindow(const platform::Platform& system, Scheduler& scheduler, Q
             });
     }
     refresh();
+    if (system_.screenContent) {
+        // The simulated Mac's own clock, like its world's thread: not the application's scheduler.
+        auto* clock = new QTimer(this);
+        clock->setInterval(1000);
+        QObject::connect(clock, &QTimer::timeout, this, [this] {
+            repaintPictures();
+            update();
+        });
+        clock->start();
+    }
 }
 
 DeskWindow::~DeskWindow() {
     if (callback_) system_.displays->removeReconfigurationCallback(*callback_);
+}
+
+void DeskWindow::repaintPictures() {
+    pictures_.clear();
+    if (!system_.screenContent) return;
+    const double ratio = devicePixelRatioF();
+    for (const auto& pane : panes_) {
+        if (pane.off || (pane.asleep && pane.mirrorOf == 0)) continue;
+        const auto r = scale_.place(pane.frame);
+        const auto w = std::int64_t(std::lround(r.width * ratio)),
+                   h = std::int64_t(std::lround(r.height * ratio));
+        auto picture = system_.screenContent->picture(pane.mirrorOf ? pane.mirrorOf : pane.id, w, h);
+        if (!picture) continue;
+        QImage image(picture->bytes.data(), int(picture->width), int(picture->height),
+                     int(picture->bytesPerRow()), QImage::Format_RGB32);
+        pictures_[pane.id] = image.copy(); // the picture's bytes go with it
+        pictures_[pane.id].setDevicePixelRatio(ratio);
+    }
 }
 
 void DeskWindow::setMenuBar(QMenuBar* menuBar) {
@@ -112,11 +142,13 @@ void DeskWindow::refresh() {
     for (const auto& pane : panes_)
         places_[pane.id] = pane;
     layoutChildren();
+    repaintPictures();
     update();
 }
 
 void DeskWindow::resizeEvent(QResizeEvent*) {
     layoutChildren();
+    repaintPictures();
 }
 
 void DeskWindow::layoutChildren() {
@@ -162,7 +194,13 @@ void DeskWindow::paintEvent(QPaintEvent*) {
         path.addRoundedRect(r, 4, 4);
         if (pane.off || (pane.asleep && pane.mirrorOf == 0))
             p.fillPath(path, QColor(0x10, 0x10, 0x12));
-        else {
+        else if (auto picture = pictures_.find(pane.id); picture != pictures_.end()) {
+            // What the display shows: its wallpaper, menu bar and other applications' windows.
+            p.save();
+            p.setClipPath(path);
+            p.drawImage(r.topLeft(), picture->second);
+            p.restore();
+        } else {
             QLinearGradient g(r.topLeft(), r.bottomRight());
             g.setColorAt(0, QColor(0x3A, 0x5F, 0xA8));
             g.setColorAt(1, QColor(0x7A, 0x45, 0x9E));

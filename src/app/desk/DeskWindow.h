@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -56,6 +57,8 @@ protected:
 
 private:
     void layoutChildren();
+    // Draws again what each display shows (the system's pictures, when it offers them).
+    void repaintPictures();
     void host(QWidget* window, platform::DisplayID screen, const platform::Rect& frame, bool aboveAll);
     // The menu bar over the windows, and the windows above everything over it.
     void stack();
@@ -76,6 +79,7 @@ private:
         bool aboveAll = false;
     };
     std::map<QWidget*, Hosted> hosted_;
+    std::map<platform::DisplayID, QImage> pictures_; // at each pane's size, device pixels
 };
 
 } // namespace veluna

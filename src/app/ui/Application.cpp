@@ -32,6 +32,7 @@ Application::Application(Environment environment)
       updates_(updateOptions(environment_.defaults, environment_.workspace)),
       systemPanel_(environment_.system), loginItem_(environment_.loginFolder, environment_.executable),
       desk_(environment_.system, environment_.scheduler), levelHUD_(desk_, environment_.scheduler),
+      previewWindows_(desk_), preview_(environment_.system, environment_.scheduler, previewWindows_),
       statusItem_(handlers()) {
     auto& e = environment_;
     controller_ = AppDelegate::make({

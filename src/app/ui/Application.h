@@ -15,23 +15,13 @@
 #include "app/ui/StatusItem.h"
 #include "app/ui/SystemPanelControls.h"
 #include "app/ui/levels/ExternalLevelHUD.h"
+#include "app/ui/preview/PreviewPanel.h"
+#include "app/ui/preview/ScreenPreview.h"
 #include "app/updates/WebsiteUpdates.h"
 
 class QSettings;
 
 namespace veluna {
-
-// This build has no live preview: one asked for stops at once, with nothing to report.
-class NoPreview final : public ScreenPreview {
-public:
-    void open(DisplayID, const std::string&, PreviewStyle, StopHandler onStop) override {
-        if (onStop) onStop(std::nullopt);
-    }
-    bool active() const override { return false; }
-    void finish(const std::optional<std::string>&) override {}
-    void updateDestination() override {}
-    void retitle() override {}
-};
 
 class Application final : private StatusMenu {
 public:
@@ -64,6 +54,8 @@ public:
     StatusItem& statusItem() { return statusItem_; }
     DeskWindow& desk() { return desk_; }
     ExternalLevelHUD& levelHUD() { return levelHUD_; }
+    preview::ScreenPreview& preview() { return preview_; }
+    preview::DeskPreviewWindows& previewWindows() { return previewWindows_; }
     WebsiteUpdates& updates() { return updates_; }
 
     // The user default that replaces the build's website address (an https address ending in "/").
@@ -82,11 +74,12 @@ private:
 
     Environment environment_;
     WebsiteUpdates updates_;
-    NoPreview preview_;
     SystemPanelControls systemPanel_;
     LoginItem loginItem_;
     DeskWindow desk_;
     ExternalLevelHUD levelHUD_; // shown on the desk, so made after it and gone before it
+    preview::DeskPreviewWindows previewWindows_;
+    preview::ScreenPreview preview_; // its windows are on the desk too
     StatusItem statusItem_;
     DisplayWindowController* console_ = nullptr; // owned by the controller
     std::shared_ptr<AppDelegate> controller_;

@@ -46,6 +46,7 @@ const std::vector<std::pair<std::string_view, char32_t>>& symbolTable() {
         {"safari", 0xE87A},                                       // explore
         {"scope", 0xE1B3},                                        // gps_fixed
         {"checkmark", 0xE5CA},                                    // check
+        {"xmark.circle.fill", 0xE5C9},                            // cancel
         {"arrow.right.circle.fill", 0xE038},                      // play_circle_filled
         {"info.circle", 0xE88F},                                  // info_outline
         {"sun.max.fill", 0xE430},                                 // wb_sunny

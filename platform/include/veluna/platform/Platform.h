@@ -14,6 +14,7 @@
 #include "veluna/platform/ObjectRuntime.h"
 #include "veluna/platform/OutputFormats.h"
 #include "veluna/platform/PanelBrightness.h"
+#include "veluna/platform/ScreenCapture.h"
 #include "veluna/platform/Screens.h"
 #include "veluna/platform/SystemInfo.h"
 #include "veluna/platform/VirtualDisplays.h"
@@ -37,6 +38,8 @@ struct Platform {
     // Absent where the display system cannot go away (in this process, or a Mac's own).
     DisplayConnection* connection = nullptr;
     SystemInfo* systemInfo = nullptr;
+    ScreenCapture* capture = nullptr;
+    ScreenContent* screenContent = nullptr; // the simulated Mac's only: a Mac shows its screens itself
 };
 
 // One object that provides every service of the shared system at once (a process's view of the
