@@ -104,6 +104,18 @@ TEST(PreviewRules, OnlyCompleteScreenFramesWithAPictureAreShownOnceTheRendererIs
     output.stream(stream, frame({complete}), StreamOutputType::screen);
     EXPECT_EQ(output.received(), 2u);
     EXPECT_EQ(output.shown(), 1u);
+    // Once the preview is over, a late frame (the stream stops on its own time) reaches nothing.
+    int arrived = 0;
+    renderer->setFrameArrived([&] { ++arrived; });
+    scheduler.runUntilIdle();
+    ASSERT_TRUE(renderer->takeFrame());
+    arrived = 0;
+    renderer->close();
+    output.stream(stream, frame({complete}), StreamOutputType::screen);
+    scheduler.runUntilIdle();
+    EXPECT_EQ(output.shown(), 1u);
+    EXPECT_FALSE(renderer->takeFrame());
+    EXPECT_EQ(arrived, 0);
 }
 
 TEST(PreviewRules, GreyIsTheRec709LumaOfTheColour) {

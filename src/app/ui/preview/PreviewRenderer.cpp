@@ -4,18 +4,25 @@ namespace veluna::preview {
 
 bool PreviewRenderer::isReadyForMoreMediaData() const {
     std::lock_guard lock(mutex_);
-    return !waiting_;
+    return !closed_ && !waiting_;
 }
 
 void PreviewRenderer::enqueue(QImage frame) {
-    {
-        std::lock_guard lock(mutex_);
-        waiting_ = std::move(frame);
-    }
+    // Posted under the lock, so that once `close` returns no thread is still posting.
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    waiting_ = std::move(frame);
     scheduler_.post([weak = weak_from_this()] {
         if (auto self = weak.lock())
             if (self->arrived_) self->arrived_();
     });
+}
+
+void PreviewRenderer::close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    waiting_.reset();
+    arrived_ = nullptr;
 }
 
 QSize PreviewRenderer::target() const {

@@ -31,10 +31,14 @@ public:
     // Runs on the main thread for each frame put in; empty: nobody shows them.
     void setFrameArrived(std::function<void()> arrived);
     std::optional<QImage> takeFrame();
+    // The preview is over: no frame is put in or posted from here on, so the stream's last frames,
+    // which may arrive after the application's scheduler is gone, reach nothing.
+    void close();
 
 private:
     Scheduler& scheduler_;
     mutable std::mutex mutex_;
+    bool closed_ = false;
     std::optional<QImage> waiting_;
     QSize target_;
     std::function<void()> arrived_; // main thread only

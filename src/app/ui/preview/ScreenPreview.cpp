@@ -196,6 +196,7 @@ void ScreenPreview::finish(const std::optional<std::string>& message) {
     relay_.reset();
     // Closed without coming back here.
     window.reset();
+    if (endedOutput) endedOutput->renderer->close();
     if (endedStream && endedOutput)
         endedStream->stopCapture([endedStream, endedOutput](const std::optional<std::string>&) {
             // Its error is of no use: the stream is over either way.
