@@ -250,3 +250,21 @@ TEST(MenuMark, TheOutlineIsTheOtherMarksWithoutTheirMarks) {
 
 } // namespace
 } // namespace veluna
+
+namespace veluna {
+namespace {
+
+TEST(Menus, ASectionTitleLongerThanTheEntriesIsShownWholeUntilTheMenuIsEmptied) {
+    QMenu menu;
+    menu.addAction("A");
+    const std::string title = "Full Screen on Another Display";
+    addMenuSection(&menu, title);
+    menu.addAction("B");
+    EXPECT_GT(menu.sizeHint().width(), menu.fontMetrics().horizontalAdvance(QString::fromStdString(title)));
+    clearMenu(&menu);
+    menu.addAction("A");
+    EXPECT_LT(menu.sizeHint().width(), menu.fontMetrics().horizontalAdvance(QString::fromStdString(title)));
+}
+
+} // namespace
+} // namespace veluna

@@ -334,7 +334,7 @@ void LanguageMenu::refresh() {
     setAccessibleName(QString::fromStdString(L("软件语言")));
     setAccessibleDescription(QString::fromStdString(AppLanguage::name(language.current())));
     clearMenu(menu_);
-    menu_->addSection(menuText(L("软件语言")));
+    addMenuSection(menu_, L("软件语言"));
     auto* group = new QActionGroup(menu_);
     auto add = [&](std::string_view code) {
         QAction* action = menu_->addAction(menuText(AppLanguage::name(code)));

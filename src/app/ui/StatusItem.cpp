@@ -2,6 +2,7 @@
 
 #include "app/ui/LanguageEnvironment.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTextDocument>
 
@@ -32,6 +34,18 @@ void clearMenu(QMenu* menu) {
     menu->clear();
     for (QObject* object : made)
         delete object;
+    menu->setMinimumWidth(0); // widened for the sections of the entries it had
+}
+
+QAction* addMenuSection(QMenu* menu, const std::string& text) {
+    QAction* section = menu->addSection(menuText(text));
+    const QStyle* style = menu->style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_MenuHMargin, nullptr, menu) +
+                             style->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, menu)) +
+                        24;
+    const int needed = menu->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + margins;
+    menu->setMinimumWidth(std::max(menu->minimumWidth(), needed));
+    return section;
 }
 
 StatusItemButton::StatusItemButton(QWidget* parent) : QWidget(parent) {

@@ -81,5 +81,8 @@ QString menuText(const std::string& text);
 // Empties a menu that is filled anew on each opening, with what it made for its entries: its
 // submenus and action groups, which `QMenu::clear()` would leave behind as its children.
 void clearMenu(QMenu* menu);
+// A section title in a menu, the menu made wide enough to show it whole: the style sizes a menu by
+// its entries only and cuts a longer title.
+QAction* addMenuSection(QMenu* menu, const std::string& text);
 
 } // namespace veluna

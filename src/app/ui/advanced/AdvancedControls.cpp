@@ -258,7 +258,7 @@ void AdvancedControls::rebuildPreviewMenu() {
     previewMenu_->addAction(menuText(L("灰度滤镜")), this,
                             [this] { send({DisplayAction::Preview{PreviewStyle::grayscale()}}); });
     if (cards.fullScreen.empty()) return;
-    previewMenu_->addSection(menuText(L("在另一块显示器上全屏预览")));
+    addMenuSection(previewMenu_, L("在另一块显示器上全屏预览"));
     for (const auto& reference : cards.fullScreen) {
         // The name comes from the display: shown as it is, "&" included.
         auto* entry = previewMenu_->addAction(menuText(reference.name), this, [this, reference] {
