@@ -16,6 +16,7 @@
 #include "app/ui/SharedViews.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
+#include "app/ui/console/ConsoleStyle.h"
 #include "app/ui/levels/ValueSlider.h"
 #include "engine/model/AppLanguage.h"
 
@@ -26,12 +27,6 @@ constexpr int kPageSpacing = 15;
 constexpr int kCardPadding = 16;
 constexpr int kCardSpacing = 12;
 constexpr int kMetricSpacing = 14;
-
-QFont sized(QFont f, int pixels, QFont::Weight weight = QFont::Normal) {
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    return f;
-}
 
 Card* card(const char* name, QWidget* parent, QVBoxLayout*& column) {
     auto* c = new Card(parent);

@@ -18,6 +18,7 @@
 #include "app/ui/Interaction.h"
 #include "app/ui/StatusItem.h"
 #include "app/ui/SymbolIcon.h"
+#include "app/ui/console/ConsoleStyle.h"
 #include "app/ui/levels/ValueSlider.h"
 #include "app/ui/popover/ArrangementPreview.h"
 #include "engine/model/AppLanguage.h"
@@ -31,12 +32,6 @@ constexpr int kEditorSpacing = 12;
 constexpr int kPickerMaxWidth = 240;
 constexpr double kSideRadius = 8;
 constexpr int kSideVerticalPadding = 7;
-const QColor kOrange(0xFF, 0x95, 0x00);
-
-QFont sized(QFont f, int pixels) {
-    f.setPixelSize(pixels);
-    return f;
-}
 
 Rect mix(const Rect& a, const Rect& b, double t) {
     auto at = [t](double x, double y) { return x + (y - x) * t; };

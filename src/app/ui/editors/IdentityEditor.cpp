@@ -26,9 +26,6 @@ namespace veluna {
 namespace {
 constexpr int kPreviewWidth = 80;
 constexpr int kTitleSize = 19;
-constexpr int kHeadlineSize = 13;
-constexpr int kCalloutSize = 12;
-constexpr int kCaptionSize = 10;
 constexpr int kNicknameHeight = 30; // the large control size
 constexpr int kColumnSpacing = 10, kRowSpacing = 12;
 } // namespace
@@ -86,11 +83,11 @@ protected:
 
         const QColor ink = selected ? kAccent : palette().color(QPalette::WindowText);
         QFont nameFont = font();
-        nameFont.setPixelSize(kCalloutSize);
+        nameFont.setPixelSize(textStyle::callout);
         nameFont.setWeight(selected ? QFont::DemiBold : QFont::Normal);
         const QFontMetricsF metrics(nameFont);
         const double nameWidth = metrics.horizontalAdvance(name_);
-        const double check = selected ? kCaptionSize + 2 + kCheckSpacing : 0;
+        const double check = selected ? textStyle::caption + 2 + kCheckSpacing : 0;
         const double top = padded.bottom() + kLabelSpacing;
         const double line = labelHeight();
         const double total = std::min<double>(width(), check + nameWidth);
@@ -99,7 +96,7 @@ protected:
         // The mark leads the name: on its left, or on its right in right-to-left languages.
         QRectF nameRect(rtl ? x : x + check, top, total - check, line);
         if (selected) {
-            QRectF mark(rtl ? x + total - kCaptionSize - 2 : x, top, kCaptionSize + 2, line);
+            QRectF mark(rtl ? x + total - textStyle::caption - 2 : x, top, textStyle::caption + 2, line);
             paintSymbol(p, "checkmark", mark, ink);
         }
         p.setFont(nameFont);
@@ -111,7 +108,7 @@ protected:
 private:
     int labelHeight() const {
         QFont f = font();
-        f.setPixelSize(kCalloutSize);
+        f.setPixelSize(textStyle::callout);
         return QFontMetrics(f).height();
     }
 
@@ -152,11 +149,6 @@ private:
     QString full_;
 };
 
-QFont sized(QFont font, int pixels, QFont::Weight weight = QFont::Normal) {
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 } // namespace
 
 NicknameField::NicknameField(QWidget* parent) : QLineEdit(parent) {
@@ -259,7 +251,7 @@ IdentityEditor::IdentityEditor(std::string original, std::set<DisplayArt::Value>
     artwork->setSpacing(8);
     auto* artworkRow = new QHBoxLayout;
     artworkTitle_ = plainLabel({}, this);
-    artworkTitle_->setFont(sized(artworkTitle_->font(), kHeadlineSize, QFont::DemiBold));
+    artworkTitle_->setFont(sized(artworkTitle_->font(), textStyle::headline, QFont::DemiBold));
     artworkRow->addWidget(artworkTitle_);
     artworkRow->addStretch(1);
     automatic_ = new QPushButton(this);
@@ -296,7 +288,7 @@ IdentityEditor::IdentityEditor(std::string original, std::set<DisplayArt::Value>
     hint_ = plainLabel({}, this);
     hint_->setObjectName("hint");
     hint_->setWordWrap(true);
-    hint_->setFont(sized(hint_->font(), kCalloutSize));
+    hint_->setFont(sized(hint_->font(), textStyle::callout));
     hint_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(hint_);
 

@@ -26,9 +26,6 @@
 namespace veluna {
 
 namespace {
-constexpr int kTitleSize = 17; // the title-2 font
-constexpr int kCalloutSize = 12;
-constexpr int kCaptionSize = 10;
 constexpr int kStripFontSize = 13;
 constexpr int kItemFontSize = 12;
 // Room between the strip's rounded end and its last symbol, so that it does not touch the curve.
@@ -87,7 +84,7 @@ protected:
 private:
     QFont titleFont() const {
         QFont f = font();
-        f.setPixelSize(kCalloutSize);
+        f.setPixelSize(textStyle::callout);
         f.setWeight(QFont::Medium);
         return f;
     }
@@ -192,7 +189,7 @@ MenuBarEditor::MenuBarEditor(DisplaySelection& model, QWidget* parent)
 
     title_ = plainLabel({}, this);
     QFont tf = title_->font();
-    tf.setPixelSize(kTitleSize);
+    tf.setPixelSize(textStyle::title2);
     tf.setBold(true);
     title_->setFont(tf);
     column->addWidget(title_);
@@ -255,7 +252,7 @@ MenuBarEditor::MenuBarEditor(DisplaySelection& model, QWidget* parent)
     bottom->addStretch(1);
     saved_ = plainLabel({}, this);
     QFont cf = saved_->font();
-    cf.setPixelSize(kCaptionSize);
+    cf.setPixelSize(textStyle::caption);
     saved_->setFont(cf);
     saved_->setForegroundRole(QPalette::PlaceholderText);
     bottom->addWidget(saved_);

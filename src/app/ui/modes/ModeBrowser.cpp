@@ -46,7 +46,7 @@ modes::CapsuleLabel* countBadge(QWidget* parent) {
         parent);
     label->setObjectName("modeCount");
     label->setContentsMargins(6, 2, 6, 2);
-    label->setFont(modes::font(modes::kCaption));
+    label->setFont(modes::font(textStyle::caption));
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
@@ -133,7 +133,7 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
         line->addWidget(new SymbolLabel("rectangle.on.rectangle", QPalette::PlaceholderText, 14, mirrored_));
         mirroredText_ = plainLabel({}, mirrored_);
         mirroredText_->setWordWrap(true);
-        mirroredText_->setFont(modes::font(modes::kCallout));
+        mirroredText_->setFont(modes::font(textStyle::callout));
         mirroredText_->setForegroundRole(QPalette::PlaceholderText);
         line->addWidget(mirroredText_, 1);
         column->addLayout(line);
@@ -163,7 +163,7 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
         row->addWidget(headingTitle_);
         row->addStretch(1);
         rateCaption_ = plainLabel({}, heading_);
-        rateCaption_->setFont(modes::font(modes::kCallout));
+        rateCaption_->setFont(modes::font(textStyle::callout));
         rateCaption_->setForegroundRole(QPalette::PlaceholderText);
         row->addWidget(rateCaption_);
         refresh_ = new RefreshMenu(model_, panel, heading_);
@@ -185,7 +185,7 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
         auto* star = new SymbolLabel("star.fill", QPalette::WindowText, 14, favourites_);
         star->setObjectName("favouritesStar");
         QPalette orange;
-        orange.setColor(QPalette::WindowText, modes::kOrange);
+        orange.setColor(QPalette::WindowText, kOrange);
         star->setPalette(orange);
         star->setFixedWidth(16);
         row->addWidget(star);
@@ -278,7 +278,7 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
             change([&] { state_.setSearch(text.toStdString()); });
         });
         findHint_ = smallButton(searchBox_, "findHint");
-        findHint_->setFont(modes::font(modes::kCaption));
+        findHint_->setFont(modes::font(textStyle::caption));
         findHint_->setForegroundRole(QPalette::PlaceholderText);
         PressFeedback::install(findHint_, 0.975);
         field->addWidget(findHint_);
@@ -325,15 +325,15 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
         column->setContentsMargins(0, 18, 0, 18);
         column->setSpacing(10);
         emptySymbol_ =
-            new SymbolLabel("magnifyingglass", QPalette::PlaceholderText, modes::kTitle2 + 5, empty_);
+            new SymbolLabel("magnifyingglass", QPalette::PlaceholderText, textStyle::title2 + 5, empty_);
         emptySymbol_->setFixedSize(28, 28);
         column->addWidget(emptySymbol_, 0, Qt::AlignHCenter);
         emptyTitle_ = plainLabel({}, empty_);
         emptyTitle_->setObjectName("emptyTitle");
-        emptyTitle_->setFont(modes::font(modes::kHeadline, QFont::DemiBold));
+        emptyTitle_->setFont(modes::font(textStyle::headline, QFont::DemiBold));
         emptyText_ = plainLabel({}, empty_);
         emptyText_->setObjectName("emptyText");
-        emptyText_->setFont(modes::font(modes::kCallout));
+        emptyText_->setFont(modes::font(textStyle::callout));
         emptyText_->setWordWrap(true);
         for (auto* label : {emptyTitle_, emptyText_}) {
             label->setForegroundRole(QPalette::PlaceholderText);
@@ -385,7 +385,7 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
         moreRow->setSpacing(6);
         moreRow->addStretch(1);
         moreText_ = plainLabel({}, more_);
-        moreText_->setFont(modes::font(modes::kCallout));
+        moreText_->setFont(modes::font(textStyle::callout));
         moreText_->setForegroundRole(QPalette::PlaceholderText);
         moreRow->addWidget(moreText_);
         moreRow->addWidget(new SymbolLabel("chevron.down", QPalette::PlaceholderText, 12, more_));

@@ -77,7 +77,7 @@ modes::CapsuleLabel* badge(QWidget* parent) {
     auto* label =
         new modes::CapsuleLabel([](const QPalette&) { return modes::accentAt(kBadgeFill); }, parent);
     label->setContentsMargins(5, 1, 5, 1);
-    label->setFont(modes::font(modes::kCaption2, QFont::Medium));
+    label->setFont(modes::font(textStyle::caption2, QFont::Medium));
     modes::tint(label, true);
     return label;
 }
@@ -114,7 +114,7 @@ ModeRow::ModeRow(modes::Actions actions, QWidget* parent) : QWidget(parent), act
     scaling_ = plainLabel({}, this);
     scaling_->setObjectName("modeScaling");
     scaling_->setFixedWidth(kScalingWidth);
-    scaling_->setFont(modes::font(modes::kCallout));
+    scaling_->setFont(modes::font(textStyle::callout));
     scaling_->setForegroundRole(QPalette::PlaceholderText);
     line->addWidget(scaling_);
     expand_ = new ContentButton(this);
@@ -124,7 +124,7 @@ ModeRow::ModeRow(modes::Actions actions, QWidget* parent) : QWidget(parent), act
     auto* expandRow = new QHBoxLayout(expand_);
     expandRow->setContentsMargins(0, 0, 0, 0);
     expandRow->setSpacing(kChevronGap);
-    expandText_ = new FittedLabel(modes::kCallout, QFont::Normal, 0.72, expand_);
+    expandText_ = new FittedLabel(textStyle::callout, QFont::Normal, 0.72, expand_);
     expandRow->addWidget(expandText_, 0);
     chevron_ = new Chevron(expand_);
     expandRow->addWidget(chevron_, 0);
@@ -138,7 +138,7 @@ ModeRow::ModeRow(modes::Actions actions, QWidget* parent) : QWidget(parent), act
     rate_->setObjectName("modeRate");
     rate_->setFixedWidth(kRateWidth);
     rate_->setAlignment(Qt::AlignCenter);
-    rate_->setFont(modes::font(modes::kCallout));
+    rate_->setFont(modes::font(textStyle::callout));
     rate_->setForegroundRole(QPalette::PlaceholderText);
     line->addWidget(rate_);
     rates_ = new QToolButton(this);
@@ -147,7 +147,7 @@ ModeRow::ModeRow(modes::Actions actions, QWidget* parent) : QWidget(parent), act
     rates_->setPopupMode(QToolButton::InstantPopup);
     rates_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     rates_->setFixedWidth(kRateWidth);
-    rates_->setFont(modes::font(modes::kCallout));
+    rates_->setFont(modes::font(textStyle::callout));
     hideMenuIndicator(rates_);
     ratesMenu_ = new QMenu(rates_);
     rates_->setMenu(ratesMenu_);
@@ -224,7 +224,7 @@ void ModeRow::set(const CatalogueRow& row, double compactness) {
     const bool bouncing = f.favourite && !reduceMotion();
     if (sameRow && bouncing != bouncing_ && isVisible()) bounce_->start();
     bouncing_ = bouncing;
-    star_->setIcon(f.favourite ? symbolIcon("star.fill", modes::kOrange, 2 * kStarIcon)
+    star_->setIcon(f.favourite ? symbolIcon("star.fill", kOrange, 2 * kStarIcon)
                                : symbolIcon("star", QPalette::PlaceholderText, 2 * kStarIcon));
     star_->setAccessibleName(QString::fromStdString(starLabel(c, f.favourite)));
     star_->setToolTip(plainToolTip(L(f.favourite ? "取消收藏" : "收藏模式")));

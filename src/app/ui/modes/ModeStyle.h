@@ -16,20 +16,11 @@
 
 namespace veluna::modes {
 
-// The system's text styles, in pixels.
-inline constexpr int kCallout = 12, kCaption = 10, kCaption2 = 10, kTitle2 = 17, kHeadline = 13;
-
 // A font of `pixels` and `weight` that takes its family from the widget's parents (the interface
 // language's), so it follows a change of language. The Noto digits are already of one width.
 inline QFont font(int pixels, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    return f;
+    return sized(QFont(), pixels, weight);
 }
-
-// The system orange of a favourite's star, the same in light and dark.
-inline const QColor kOrange{255, 149, 0};
 
 // A palette colour at `opacity` of its alpha.
 inline QColor faded(QColor color, double opacity) {

@@ -91,7 +91,7 @@ ScaleStrip::ScaleStrip(modes::Actions actions, QWidget* parent)
     larger_ = plainLabel({}, this);
     more_ = plainLabel({}, this);
     for (auto* caption : {larger_, more_}) {
-        caption->setFont(modes::font(modes::kCaption));
+        caption->setFont(modes::font(textStyle::caption));
         caption->setForegroundRole(QPalette::PlaceholderText);
     }
     captions->addWidget(larger_);

@@ -36,7 +36,7 @@ public:
         tick_->setFixedSize(11, 11);
         row->addWidget(tick_);
         rate_ = plainLabel({}, this);
-        rate_->setFont(modes::font(modes::kCallout, QFont::Medium));
+        rate_->setFont(modes::font(textStyle::callout, QFont::Medium));
         row->addWidget(rate_);
         row->addStretch(1);
         passClicks();
@@ -221,7 +221,7 @@ void VariantsPanel::set(const std::vector<VariantLine>& lines) {
         auto* title = plainLabel({}, line);
         title->setFixedWidth(kTitleWidth);
         title->setContentsMargins(0, 5, 0, 0);
-        title->setFont(modes::font(modes::kCallout, QFont::Medium));
+        title->setFont(modes::font(textStyle::callout, QFont::Medium));
         row->addWidget(title, 0, Qt::AlignTop);
         auto* grid = new Grid(actions_, line);
         row->addWidget(grid, 1);

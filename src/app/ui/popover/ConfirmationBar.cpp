@@ -13,13 +13,13 @@
 #include "app/ui/Interaction.h"
 #include "app/ui/SharedViews.h"
 #include "app/ui/StatusItem.h"
+#include "app/ui/console/ConsoleStyle.h"
 #include "engine/model/AppLanguage.h"
 
 namespace veluna {
 
 namespace {
 constexpr int kRing = 28;
-const QColor kOrange(0xFF, 0x95, 0x00);
 
 class CountdownRing : public QWidget {
 public:
