@@ -7,20 +7,13 @@
 #include "app/pages/ModeCatalogue.h"
 #include "core/MemoryDefaults.h"
 #include "engine/model/AppLanguage.h"
+#include "pages/PageModes.h"
 
 using namespace veluna;
 
 namespace {
 
-platform::DisplayMode mode(std::int32_t io, std::int64_t w, std::int64_t h, std::int64_t pw, double rate) {
-    return {.displayID = 2,
-            .ioDisplayModeID = io,
-            .width = w,
-            .height = h,
-            .pixelWidth = pw,
-            .pixelHeight = pw * h / w,
-            .refreshRate = rate};
-}
+using test::mode;
 
 // A 2560 × 1440 monitor running its native size at 60 Hz: two rates of that size, a 2× and a
 // standard 1920 × 1080, a 2× 1280 × 720, and `rungs` virtual sizes at 60 Hz.

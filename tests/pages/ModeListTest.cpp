@@ -1,20 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "app/console/DisplayWindow.h"
+#include "pages/PageModes.h"
 
 using namespace veluna;
 
 namespace {
 
-platform::DisplayMode mode(std::int32_t io, std::int64_t w, std::int64_t h, std::int64_t pw, double rate) {
-    return {.displayID = 2,
-            .ioDisplayModeID = io,
-            .width = w,
-            .height = h,
-            .pixelWidth = pw,
-            .pixelHeight = pw * h / w,
-            .refreshRate = rate};
-}
+using test::mode;
 
 struct Row {
     Rung size;
