@@ -73,9 +73,14 @@ void DisplaySelection::applyIdentities(std::vector<DisplayWindow::Panel> panels)
 
 std::optional<DisplayWindow::Panel> DisplaySelection::selected() const {
     if (selectedID_.empty()) return std::nullopt;
-    for (const auto& panel : panels_)
-        if (panel.display.uuid == selectedID_) return panel;
+    if (const auto* shown = panel(selectedID_)) return *shown;
     return std::nullopt;
+}
+
+const DisplayWindow::Panel* DisplaySelection::panel(const std::string& uuid) const {
+    for (const auto& panel : panels_)
+        if (panel.display.uuid == uuid) return &panel;
+    return nullptr;
 }
 
 bool DisplaySelection::editorBlocked() const {
@@ -104,8 +109,7 @@ void DisplaySelection::openMenuEditor() {
 }
 
 std::string DisplaySelection::referenceName(const DisplayWindow::Reference& reference) const {
-    for (const auto& panel : panels_)
-        if (panel.display.uuid == reference.key) return displayTitle(panel);
+    if (const auto* shown = panel(reference.key)) return displayTitle(*shown);
     return reference.name;
 }
 

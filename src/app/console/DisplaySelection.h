@@ -172,6 +172,8 @@ public:
     const std::vector<DisplayWindow::Panel>& panels() const {
         return panels_;
     }
+    // The panel of the display with this UUID, valid until the next publish; none when absent.
+    const DisplayWindow::Panel* panel(const std::string& uuid) const;
 
     // Publishes the controller's panels with their identities resolved; closes the identity
     // editor when its display is gone.

@@ -330,15 +330,13 @@ void ConsoleSidebar::refresh() {
                              [this, uuid = ids[i]] { chooseDisplay(model_, uuid); });
             QObject::connect(row, &QWidget::customContextMenuRequested, this,
                              [this, row, uuid = ids[i]](QPoint at) {
-                                 for (const auto& panel : model_.panels())
-                                     if (panel.display.uuid == uuid) {
-                                         auto* menu = new QMenu(this);
-                                         menu->setAttribute(Qt::WA_DeleteOnClose);
-                                         LanguageEnvironment::current().apply(menu);
-                                         identityActions(menu, model_, panel);
-                                         menu->popup(row->mapToGlobal(at));
-                                         return;
-                                     }
+                                 if (const auto* panel = model_.panel(uuid)) {
+                                     auto* menu = new QMenu(this);
+                                     menu->setAttribute(Qt::WA_DeleteOnClose);
+                                     LanguageEnvironment::current().apply(menu);
+                                     identityActions(menu, model_, *panel);
+                                     menu->popup(row->mapToGlobal(at));
+                                 }
                              });
             displayRows_->addWidget(row);
             rows_.push_back(row);

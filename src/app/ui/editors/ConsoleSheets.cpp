@@ -14,13 +14,6 @@ namespace veluna {
 namespace {
 using Field = DisplaySelection::Field;
 
-const DisplayWindow::Panel* findPanel(const std::vector<DisplayWindow::Panel>& panels,
-                                      const std::string& uuid) {
-    for (const auto& panel : panels)
-        if (panel.display.uuid == uuid) return &panel;
-    return nullptr;
-}
-
 // The name the editor shows under its title and the marker shows without a nickname.
 std::string originalName(const DisplayWindow::Panel& panel) {
     return panel.builtIn ? L("内置显示屏") : panel.name;
@@ -65,7 +58,7 @@ MenuBarEditor* ConsoleSheets::menuEditor() const {
 
 void ConsoleSheets::refresh() {
     const auto& editing = model_.editingDisplay();
-    const DisplayWindow::Panel* panel = editing ? findPanel(model_.panels(), editing->id) : nullptr;
+    const DisplayWindow::Panel* panel = editing ? model_.panel(editing->id) : nullptr;
     if (identity_ && (!panel || identityID_ != panel->display.uuid)) close(std::exchange(identity_, nullptr));
     if (panel) {
         if (identity_)
@@ -114,7 +107,7 @@ void ConsoleSheets::updateIdentityEditor(const DisplayWindow::Panel& panel) {
     // Only a display with a screen can be identified; the marker shows the draft it is given.
     if (model_.canIdentify(panel))
         identify = [this, uuid, original](const DisplayIdentity& identity) {
-            if (const auto* now = findPanel(model_.panels(), uuid)) {
+            if (const auto* now = model_.panel(uuid)) {
                 const DisplayWindow::Panel shown = *now;
                 model_.identify(shown, identity, original);
             }

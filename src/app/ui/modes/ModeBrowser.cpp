@@ -415,12 +415,10 @@ ModeBrowser::ModeBrowser(DisplaySelection& model, const DisplayWindow::Panel& pa
 }
 
 void ModeBrowser::send(const DisplayAction& action) {
-    for (const auto& p : model_.panels())
-        if (p.display.uuid == uuid_) {
-            auto display = p.display; // the outlet may republish the panels
-            model_.send(display, action);
-            return;
-        }
+    if (const auto* panel = model_.panel(uuid_)) {
+        auto display = panel->display; // the outlet may republish the panels
+        model_.send(display, action);
+    }
 }
 
 void ModeBrowser::change(const std::function<void()>& edit) {
@@ -449,12 +447,9 @@ void ModeBrowser::refresh() {
 }
 
 void ModeBrowser::refreshOnce() {
+    // A copy: handing the choice to the dashboard may publish anew.
     std::optional<DisplayWindow::Panel> panel;
-    for (const auto& p : model_.panels())
-        if (p.display.uuid == uuid_) {
-            panel = p;
-            break;
-        }
+    if (const auto* shown = model_.panel(uuid_)) panel = *shown;
     if (!panel) return;
     state_.selected = selection_.get();
     if (model_.favoritesRequest()) {
@@ -590,8 +585,7 @@ void ModeBrowser::showList() {
         panels_.push_back(panel);
     }
     std::optional<DisplayWindow::Panel> shown;
-    for (const auto& p : model_.panels())
-        if (p.display.uuid == uuid_) shown = p;
+    if (const auto* panel = model_.panel(uuid_)) shown = *panel;
     for (std::size_t i = 0; i < cat.rows.size(); ++i) {
         const auto& row = cat.rows[i];
         rows_[i]->set(row, compactness_);

@@ -35,8 +35,7 @@ std::string rowSymbol(const DisplayWindow::Panel& panel) {
 }
 
 std::optional<DisplayWindow::Panel> panelOf(const DisplaySelection& model, const std::string& uuid) {
-    for (const auto& panel : model.panels())
-        if (panel.display.uuid == uuid) return panel;
+    if (const auto* panel = model.panel(uuid)) return *panel;
     return std::nullopt;
 }
 } // namespace
