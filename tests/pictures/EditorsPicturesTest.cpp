@@ -1,35 +1,22 @@
 // The identity editor and the menu-bar style editor, opened on the application's console window
 // the way a user opens them, in every look.
-#include <QApplication>
-#include <QStyle>
-
 #include <gtest/gtest.h>
 
 #include "app/ui/editors/ConsoleSheets.h"
 #include "app/ui/editors/IdentityEditor.h"
 #include "app/ui/editors/MenuBarEditor.h"
-#include "pictures/Picture.h"
-#include "pictures/PictureLooks.h"
-#include "support/ApplicationRig.h"
+#include "pictures/LookPictures.h"
 
 namespace veluna::test {
 namespace {
 
-class EditorsPictures : public ::testing::TestWithParam<Look> {};
+class EditorsPictures : public LookPictures {};
 
 TEST_P(EditorsPictures, BothSheetsRenderWithoutWarnings) {
-    const auto look = GetParam();
-    auto environment = startPicture(look.language);
-    ApplicationRig rig;
-    ASSERT_TRUE(rig.system.appearance->setDarkAppearance(look.dark));
-    rig.launch();
     auto& console = rig.application->console();
     auto& model = console.model();
     auto* sheets = console.window()->findChild<ConsoleSheets*>("consoleSheets");
     ASSERT_TRUE(sheets);
-    auto name = [&](const char* what) {
-        return QString("%1-%2-%3").arg(look.language, what, look.dark ? "dark" : "light");
-    };
 
     std::optional<DisplayWindow::Panel> corvid;
     for (const auto& panel : model.panels())
@@ -39,7 +26,7 @@ TEST_P(EditorsPictures, BothSheetsRenderWithoutWarnings) {
     auto* identity = sheets->identityEditor();
     ASSERT_TRUE(identity);
     identity->findChild<NicknameField*>("nickname")->setText("Studio & <b>Grade</b>");
-    savePicture(identity, name("identity-editor"));
+    savePicture(identity, pictureName(look, "identity-editor"));
     identity->reject();
 
     // Chosen before the sheet opens, so that its ring is on the mark and not on its way there.
@@ -47,10 +34,9 @@ TEST_P(EditorsPictures, BothSheetsRenderWithoutWarnings) {
     model.openMenuEditor();
     auto* menu = sheets->menuEditor();
     ASSERT_TRUE(menu);
-    savePicture(menu, name("menu-bar-editor"));
+    savePicture(menu, pictureName(look, "menu-bar-editor"));
     menu->accept();
     EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
-    QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, EditorsPictures, everyLook(), lookName);

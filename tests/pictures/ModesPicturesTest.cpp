@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
-#include <QStyle>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -13,39 +12,27 @@
 #include "app/ui/modes/ContentButton.h"
 #include "app/ui/modes/ModeBrowser.h"
 #include "app/ui/modes/ModeRow.h"
-#include "pictures/Picture.h"
-#include "pictures/PictureLooks.h"
-#include "support/ApplicationRig.h"
+#include "pictures/LookPictures.h"
 
 namespace veluna::test {
 namespace {
 
-class ModesPictures : public ::testing::TestWithParam<Look> {};
+class ModesPictures : public LookPictures {};
 
 TEST_P(ModesPictures, TheCatalogueRendersWithoutWarnings) {
-    const auto look = GetParam();
-    auto environment = startPicture(look.language);
-
-    ApplicationRig rig;
-    ASSERT_TRUE(rig.system.appearance->setDarkAppearance(look.dark));
-    rig.launch();
     auto& console = rig.application->console();
-    environment.apply(console.window());
     console.window()->resize(1040, 900);
     auto* browser = console.content()->modeBrowser();
     ASSERT_TRUE(browser);
-    auto name = [&](const char* what) {
-        return QString("%1-modes-%2-%3").arg(look.language, what, look.dark ? "dark" : "light");
-    };
     auto press = [&](QAbstractButton* button) {
         ASSERT_TRUE(button);
         button->click();
         QApplication::processEvents();
     };
 
-    savePicture(browser, name("default"));
+    savePicture(browser, pictureName(look, "modes-default"));
     press(browser->findChild<QAbstractButton*>("densitySwitch"));
-    savePicture(browser, name("compact"));
+    savePicture(browser, pictureName(look, "modes-compact"));
     press(browser->findChild<QAbstractButton*>("densitySwitch"));
     for (auto* row : browser->rows())
         if (row->expand()->isVisibleTo(row)) {
@@ -54,15 +41,14 @@ TEST_P(ModesPictures, TheCatalogueRendersWithoutWarnings) {
         }
     ASSERT_TRUE(browser->state().expandedSize);
     QTest::qWait(300); // the panel's fade
-    savePicture(browser, name("expanded"));
+    savePicture(browser, pictureName(look, "modes-expanded"));
     browser->searchField()->setFocus();
     QTest::keyClicks(browser->searchField(), "999 x 111");
-    savePicture(browser, name("no-match"));
+    savePicture(browser, pictureName(look, "modes-no-match"));
     press(browser->findChild<QAbstractButton*>("clearSearch"));
     press(browser->findChild<QAbstractButton*>("filter-3"));
-    savePicture(browser, name("no-favourites"));
+    savePicture(browser, pictureName(look, "modes-no-favourites"));
     EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
-    QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, ModesPictures, everyLook(), lookName);

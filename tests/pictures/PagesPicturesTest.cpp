@@ -1,8 +1,6 @@
 // The Arrangement page with a proposal to apply and with one that overlaps another display, and
 // the Color & Hardware page of the monitor that offers every control, in each look.
 #include <QAbstractButton>
-#include <QApplication>
-#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -10,15 +8,27 @@
 #include "app/ui/Interaction.h"
 #include "app/ui/arrangement/ArrangementControls.h"
 #include "app/ui/console/ConsoleContent.h"
-#include "pictures/Picture.h"
-#include "pictures/PictureLooks.h"
-#include "support/ApplicationRig.h"
+#include "pictures/LookPictures.h"
 #include "support/HdrWorld.h"
 
 namespace veluna::test {
 namespace {
 
-class PagesPictures : public ::testing::TestWithParam<Look> {};
+// On the world whose 2560 × 1440 monitor offers every control, its monitors answering in the rig's
+// virtual time; the application goes before the world's clock is taken back.
+class PagesPictures : public LookPictures {
+protected:
+    PagesPictures() : LookPictures([] { return std::make_unique<sim::World>(worldWithHDR()); }) {}
+    void SetUp() override {
+        rig.world->setMonitorClock(&rig.scheduler);
+        LookPictures::SetUp();
+    }
+    void TearDown() override {
+        rig.application.reset();
+        rig.world->setMonitorClock(nullptr);
+        LookPictures::TearDown();
+    }
+};
 
 std::string uuidOf(const DisplaySelection& model, DisplayID id) {
     for (const auto& panel : model.panels())
@@ -34,19 +44,8 @@ void click(QWidget* root, const char* name) {
 }
 
 TEST_P(PagesPictures, TheArrangementAndColorPagesRenderWithoutWarnings) {
-    const auto look = GetParam();
-    auto environment = startPicture(look.language);
-    ApplicationRig rig(std::make_unique<sim::World>(worldWithHDR()));
-    rig.world->setMonitorClock(&rig.scheduler);
-    ASSERT_TRUE(rig.system.appearance->setDarkAppearance(look.dark));
-    rig.launch();
     auto& console = rig.application->console();
-    environment.apply(console.window());
     auto& model = console.model();
-    const QString suffix = look.dark ? "dark" : "light";
-    auto name = [&](const char* what) {
-        return QString("%1-console-%2-%3").arg(look.language, what, suffix);
-    };
 
     // The 1920 × 1080 monitor below the 2560 × 1440 one, at its end, 8 points in: not applied yet.
     model.setSelectedID(uuidOf(model, 3));
@@ -60,20 +59,17 @@ TEST_P(PagesPictures, TheArrangementAndColorPagesRenderWithoutWarnings) {
     click(page, "align-end");
     click(page, "nudgeBackward");
     ASSERT_TRUE(page->view().apply);
-    savePicture(console.window(), name("arrangement"));
+    savePicture(console.window(), pictureName(look, "console-arrangement"));
     // Left of the 2560 × 1440 monitor it would cover the built-in panel.
     click(page, "side-left");
     ASSERT_EQ(page->view().status, ArrangementView::Status::overlap);
-    savePicture(console.window(), name("arrangement-overlap"));
+    savePicture(console.window(), pictureName(look, "console-arrangement-overlap"));
 
     model.setSelectedID(uuidOf(model, 2));
     model.setPage(ConsolePage::advanced);
-    savePicture(console.window(), name("advanced"));
+    savePicture(console.window(), pictureName(look, "console-advanced"));
     EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
     setReduceMotion(false);
-    rig.application.reset();
-    rig.world->setMonitorClock(nullptr);
-    QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PagesPictures, everyLook(), lookName);

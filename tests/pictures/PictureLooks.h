@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 namespace veluna::test {
@@ -22,6 +24,11 @@ inline std::string lookName(const ::testing::TestParamInfo<Look>& info) {
     std::string name = info.param.language;
     std::erase(name, '-');
     return name + (info.param.dark ? "Dark" : "Light");
+}
+
+// "en-US-console-dashboard-dark": the name of the picture of `what` in the look.
+inline QString pictureName(const Look& look, const QString& what) {
+    return QString("%1-%2-%3").arg(look.language, what, look.dark ? "dark" : "light");
 }
 
 } // namespace veluna::test

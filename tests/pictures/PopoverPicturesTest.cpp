@@ -1,38 +1,25 @@
 #include <QApplication>
 #include <QDir>
-#include <QStyle>
 
 #include <gtest/gtest.h>
 
-#include "app/ui/AppearancePalette.h"
 #include "app/ui/DisplayWindowController.h"
-#include "app/ui/LanguageEnvironment.h"
-#include "engine/model/AppLanguage.h"
-#include "pictures/Picture.h"
-#include "pictures/PictureLooks.h"
-#include "support/ApplicationRig.h"
+#include "pictures/LookPictures.h"
 
 namespace veluna::test {
 namespace {
 
-class PopoverPictures : public ::testing::TestWithParam<Look> {};
+class PopoverPictures : public LookPictures {};
 
 // The popover on the default world, the first display unfolded; the dark pictures also show the
 // keep-or-revert bar, and the console window its quick-actions palette.
 TEST_P(PopoverPictures, ThePopoverAndThePaletteRenderWithoutWarnings) {
-    const auto [language, dark] = GetParam();
-    auto environment = startPicture(language);
-
-    ApplicationRig rig;
-    // The application takes its palette from the system's appearance.
-    ASSERT_TRUE(rig.system.appearance->setDarkAppearance(dark));
-    rig.launch();
+    const auto [language, dark] = look;
     auto& console = rig.application->console();
     auto& model = console.model();
     ASSERT_GE(model.panels().size(), 2u);
     model.setSelectedID(model.panels().front().display.uuid);
     if (dark) console.setModeConfirmation(DisplayWindow::ModeConfirmation{model.panels().front().name, 5});
-    environment.apply(console.window());
     environment.apply(console.popover());
     auto* compact = console.popover()->findChild<QWidget*>("compact");
     ASSERT_TRUE(compact);
@@ -52,7 +39,6 @@ TEST_P(PopoverPictures, ThePopoverAndThePaletteRenderWithoutWarnings) {
     model.setPalette(true);
     savePicture(console.window(), name + "-palette");
     model.setPalette(false);
-    QApplication::setPalette(lightPalette());
     EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
 }
 

@@ -1,30 +1,19 @@
 // The live preview of the 2560 × 1440 monitor on the desk in each look: floating, in grayscale
 // (both on the main display's pane) and filling the other monitor's pane, menu bar and all.
-#include <QApplication>
-#include <QStyle>
-
 #include <gtest/gtest.h>
 
-#include "pictures/Picture.h"
-#include "pictures/PictureLooks.h"
-#include "support/ApplicationRig.h"
+#include "pictures/LookPictures.h"
 
 namespace veluna::test {
 namespace {
 
-class PreviewPictures : public ::testing::TestWithParam<Look> {};
+class PreviewPictures : public LookPictures {};
 
 TEST_P(PreviewPictures, TheThreePreviewsOnTheDeskRenderWithoutWarnings) {
-    const auto look = GetParam();
-    auto environment = startPicture(look.language);
-    ApplicationRig rig;
-    ASSERT_TRUE(rig.system.appearance->setDarkAppearance(look.dark));
-    rig.launch();
     auto& desk = rig.application->desk();
     desk.resize(1100, 720);
     environment.apply(&desk);
     auto& preview = rig.application->preview();
-    const QString suffix = look.dark ? "dark" : "light";
     const std::vector<std::pair<PreviewStyle, const char*>> styles = {
         {PreviewStyle::floating(), "floating"},
         {PreviewStyle::grayscale(), "grayscale"},
@@ -41,12 +30,11 @@ TEST_P(PreviewPictures, TheThreePreviewsOnTheDeskRenderWithoutWarnings) {
             rig.scheduler.waitForPosted(std::chrono::milliseconds(10));
         }
         ASSERT_TRUE(shown()) << name;
-        savePicture(&desk, QString("%1-desk-preview-%2-%3").arg(look.language, name, suffix));
+        savePicture(&desk, pictureName(look, QString("desk-preview-") + name));
         preview.finish(std::nullopt);
         rig.scheduler.runUntilIdle();
     }
     EXPECT_TRUE(pictureWarnings().isEmpty()) << pictureWarnings().join("\n").toStdString();
-    QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PreviewPictures, everyLook(), lookName);
