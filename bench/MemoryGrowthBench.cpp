@@ -21,20 +21,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
+#include "BenchApplication.h"
 #include "app/ProcessEntry.h"
 #include "app/ui/Application.h"
 #include "app/ui/DisplayWindowController.h"
 #include "app/ui/popover/CompactModePicker.h"
-#include "core/ManualScheduler.h"
-#include "core/MemoryDefaults.h"
 #include "engine/model/AppLanguage.h"
 #include "engine/virtual/VirtualDisplayLauncher.h"
-#include "sim/SimulatedRuntime.h"
-#include "support/PrivateWorld.h"
 #include "support/ViewEnvironment.h"
 
 using namespace veluna;
@@ -154,39 +149,22 @@ int main(int argc, char** argv) {
     int rounds = args.empty() ? 1000 : std::max(100, std::atoi(args[0].c_str()));
 
     auto runtimeFolder = test::prepareViewEnvironment();
-    std::optional<test::PrivateWorld> served;
-    try {
-        served.emplace();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Veluna");
     QApplication::setApplicationName("Veluna");
     QApplication::setQuitOnLastWindowClosed(false);
     AppLanguage::shared().select("en-US");
 
-    auto client = served->connect();
-    if (!client) {
-        std::fprintf(stderr, "%s\n", client.error().c_str());
+    std::optional<bench::BenchApplication> rig;
+    try {
+        rig.emplace();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    sim::SimulatedRuntime runtime((*client)->libraries(), **client);
-    const platform::Platform system = runtime.install((*client)->platform());
-    ManualScheduler scheduler;
-    MemoryDefaults defaults;
-    QTemporaryDir folder;
-    QSettings settings(folder.filePath("settings.ini"), QSettings::IniFormat);
+    auto& scheduler = rig->scheduler;
     AnsweredLauncher launcher(scheduler);
-    auto application = std::make_unique<Application>(
-        Application::Environment{.system = system,
-                                 .scheduler = scheduler,
-                                 .defaults = defaults,
-                                 .settings = settings,
-                                 .launcher = launcher,
-                                 .loginFolder = folder.filePath("autostart").toStdString(),
-                                 .executable = "/usr/bin/veluna"});
+    auto application = std::make_unique<Application>(rig->environment(launcher));
     application->launch();
     auto& controller = application->controller();
     Driver driver(scheduler, launcher);
@@ -204,7 +182,7 @@ int main(int argc, char** argv) {
     const PhysicalDisplay display = monitor->display;
     const Figures launched = now();
     std::printf("%d rounds of each, over %s; the floor, once launched: heap %.2f MB, resident %.1f MB\n",
-                rounds, served->socket().c_str(), launched.heap, launched.resident / 1024.0);
+                rounds, rig->socket().c_str(), launched.heap, launched.resident / 1024.0);
 
     bool ok = measure("enable/disable cycles", rounds, [&] {
         model.send(display, DisplayAction{DisplayAction::ToggleVeluna{}});

@@ -20,38 +20,24 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QToolButton>
 
+#include "BenchApplication.h"
 #include "app/controller/AppDelegate.h"
 #include "app/pages/ModeCatalogue.h"
 #include "app/ui/Application.h"
 #include "app/ui/DisplayWindowController.h"
 #include "app/ui/console/ConsoleContent.h"
 #include "app/ui/modes/ModeBrowser.h"
-#include "core/ManualScheduler.h"
-#include "core/MemoryDefaults.h"
-#include "sim/SimulatedRuntime.h"
-#include "support/ApplicationRig.h"
-#include "support/PrivateWorld.h"
 #include "support/ViewEnvironment.h"
-#include "support/WorldLauncher.h"
 
 using namespace veluna;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::ms;
 
 // The default world with its 2560 × 1440 monitor offering 200 native modes: 40 sizes of its shape
 // at five rates, every other size drawn at twice its pixels too.
@@ -104,54 +90,16 @@ void typeKey(QLineEdit* field, QChar c) {
 void measure(bool overSocket, int rounds, Typing* typing, Publishing& publishing) {
     std::string uuid;
     auto description = worldWith200Modes(uuid);
-    std::unique_ptr<test::PrivateWorld> served;
-    std::unique_ptr<sim::World> local;
-    std::unique_ptr<sim::Client> client;
-    std::unique_ptr<sim::World::Connection> connection;
-    platform::AllServices* services = nullptr;
-    sim::World* world = nullptr;
-    if (overSocket) {
-        served = std::make_unique<test::PrivateWorld>(std::make_unique<sim::World>(std::move(description)));
-        auto connected = served->connect();
-        if (!connected) {
-            std::fprintf(stderr, "no connection: %s\n", connected.error().c_str());
-            std::exit(1);
-        }
-        client = std::move(*connected);
-        services = client.get();
-        world = &served->world();
-    } else {
-        local = std::make_unique<sim::World>(std::move(description));
-        connection = local->connect();
-        services = connection.get();
-        world = local.get();
-    }
-    sim::SimulatedRuntime runtime(world->libraries(), *services);
-    const platform::Platform system = runtime.install(services->platform());
-    ManualScheduler scheduler;
-    MemoryDefaults defaults;
-    QTemporaryDir folder;
-    QSettings settings(folder.filePath("settings.ini"), QSettings::IniFormat);
-    test::WorldLauncher launcher(*world, scheduler);
+    bench::BenchApplication rig(std::move(description), overSocket);
     {
-        Application application({.system = system,
-                                 .scheduler = scheduler,
-                                 .defaults = defaults,
-                                 .settings = settings,
-                                 .launcher = launcher,
-                                 .loginFolder = folder.filePath("autostart").toStdString(),
-                                 .executable = "/usr/bin/veluna"});
-        auto settle = [&] {
-            test::settleWorld(*world, scheduler);
-            QApplication::processEvents();
-        };
+        Application application(rig.environment());
         application.launch();
-        settle();
+        rig.settle();
         auto& console = application.console();
         console.model().setSelectedID(uuid);
         console.model().setPage(ConsolePage::display);
         console.show();
-        settle();
+        rig.settle();
         auto* browser = console.content()->modeBrowser();
         auto shown = console.model().selected();
         if (!browser || !shown || shown->nativeModes.size() < 200) {
@@ -205,7 +153,6 @@ void measure(bool overSocket, int rounds, Typing* typing, Publishing& publishing
         }
         publishing = {median(page), median(floor), median(update)};
     }
-    scheduler.runUntilIdle();
 }
 
 } // namespace

@@ -15,37 +15,23 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
-#include <QSettings>
-#include <QTemporaryDir>
 
+#include "BenchApplication.h"
 #include "app/controller/AppDelegate.h"
 #include "app/ui/Application.h"
 #include "app/ui/DisplayWindowController.h"
 #include "app/ui/advanced/AdvancedControls.h"
 #include "app/ui/arrangement/ArrangementControls.h"
-#include "core/ManualScheduler.h"
-#include "core/MemoryDefaults.h"
-#include "sim/SimulatedRuntime.h"
-#include "support/ApplicationRig.h"
 #include "support/HdrWorld.h"
-#include "support/PrivateWorld.h"
 #include "support/ViewEnvironment.h"
-#include "support/WorldLauncher.h"
 
 using namespace veluna;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::ms;
 
 struct Figures {
     double publish = 0, drawn = 0;    // the publish with the page open, views updated (and drawn)
@@ -54,35 +40,12 @@ struct Figures {
 };
 
 Figures measure(ConsolePage page, platform::DisplayID shownID, int publishes) {
-    test::PrivateWorld served(std::make_unique<sim::World>(test::worldWithHDR()));
-    auto connected = served.connect();
-    if (!connected) {
-        std::fprintf(stderr, "no connection: %s\n", connected.error().c_str());
-        std::exit(1);
-    }
-    auto client = std::move(*connected);
-    sim::SimulatedRuntime runtime(served.world().libraries(), *client);
-    const platform::Platform system = runtime.install(client->platform());
-    ManualScheduler scheduler;
-    MemoryDefaults defaults;
-    QTemporaryDir folder;
-    QSettings settings(folder.filePath("settings.ini"), QSettings::IniFormat);
-    test::WorldLauncher launcher(served.world(), scheduler);
+    bench::BenchApplication rig(test::worldWithHDR());
     Figures figures;
     {
-        Application application({.system = system,
-                                 .scheduler = scheduler,
-                                 .defaults = defaults,
-                                 .settings = settings,
-                                 .launcher = launcher,
-                                 .loginFolder = folder.filePath("autostart").toStdString(),
-                                 .executable = "/usr/bin/veluna"});
-        auto settle = [&] {
-            test::settleWorld(served.world(), scheduler);
-            QApplication::processEvents();
-        };
+        Application application(rig.environment());
         application.launch();
-        settle();
+        rig.settle();
         auto& console = application.console();
         auto& model = console.model();
         console.show();
@@ -90,7 +53,7 @@ Figures measure(ConsolePage page, platform::DisplayID shownID, int publishes) {
         for (const auto& panel : model.panels())
             if (panel.display.id == shownID) uuid = panel.display.uuid;
         model.setSelectedID(uuid);
-        settle();
+        rig.settle();
 
         // A rename that keeps the display's place in the list, so that the page updates in place.
         int round = 0;
@@ -106,11 +69,11 @@ Figures measure(ConsolePage page, platform::DisplayID shownID, int publishes) {
         };
         std::vector<double> times, timesDrawn, floors, floorsDrawn, own, ownDrawn;
         model.setPage(ConsolePage::check);
-        settle();
+        rig.settle();
         for (int i = 0; i < publishes; ++i)
             publish(floors, floorsDrawn);
         model.setPage(page);
-        settle();
+        rig.settle();
         for (int i = 0; i < publishes; ++i)
             publish(times, timesDrawn);
 
@@ -137,7 +100,6 @@ Figures measure(ConsolePage page, platform::DisplayID shownID, int publishes) {
         figures = {median(times),       median(timesDrawn), median(floors),
                    median(floorsDrawn), median(own),        median(ownDrawn)};
     }
-    scheduler.runUntilIdle();
     return figures;
 }
 

@@ -16,24 +16,21 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
-#include <QSettings>
-#include <QTemporaryDir>
 
+#include "BenchApplication.h"
 #include "app/controller/AppDelegate.h"
 #include "app/ui/Application.h"
 #include "app/ui/DisplayWindowController.h"
 #include "app/ui/StatusItem.h"
-#include "core/ManualScheduler.h"
-#include "core/MemoryDefaults.h"
-#include "sim/SimulatedRuntime.h"
-#include "support/ApplicationRig.h"
-#include "support/PrivateWorld.h"
 #include "support/ViewEnvironment.h"
-#include "support/WorldLauncher.h"
 
 using namespace veluna;
 
 namespace {
+
+using bench::Clock;
+using bench::median;
+using bench::ms;
 
 // The default world with `extra` more copies of its last monitor beside the others.
 sim::WorldDescription worldWith(int extra) {
@@ -60,73 +57,30 @@ struct Kinds {
     Figures inPlace, reordered, same;
 };
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // One application on the world, console and popover open; `publishes` timed publishes.
 Kinds measure(sim::WorldDescription description, bool overSocket, int publishes) {
-    std::unique_ptr<test::PrivateWorld> served;
-    std::unique_ptr<sim::World> local;
-    std::unique_ptr<sim::Client> client;
-    std::unique_ptr<sim::World::Connection> connection;
-    platform::AllServices* services = nullptr;
-    sim::World* world = nullptr;
-    if (overSocket) {
-        served = std::make_unique<test::PrivateWorld>(std::make_unique<sim::World>(std::move(description)));
-        auto connected = served->connect();
-        if (!connected) {
-            std::fprintf(stderr, "no connection: %s\n", connected.error().c_str());
-            std::exit(1);
-        }
-        client = std::move(*connected);
-        services = client.get();
-        world = &served->world();
-    } else {
-        local = std::make_unique<sim::World>(std::move(description));
-        connection = local->connect();
-        services = connection.get();
-        world = local.get();
-    }
-    sim::SimulatedRuntime runtime(world->libraries(), *services);
-    const platform::Platform system = runtime.install(services->platform());
-    ManualScheduler scheduler;
-    MemoryDefaults defaults;
-    QTemporaryDir folder;
-    QSettings settings(folder.filePath("settings.ini"), QSettings::IniFormat);
-    test::WorldLauncher launcher(*world, scheduler);
+    bench::BenchApplication rig(std::move(description), overSocket);
     std::vector<double> times[6];
     {
-        Application application({.system = system,
-                                 .scheduler = scheduler,
-                                 .defaults = defaults,
-                                 .settings = settings,
-                                 .launcher = launcher,
-                                 .loginFolder = folder.filePath("autostart").toStdString(),
-                                 .executable = "/usr/bin/veluna"});
-        auto settle = [&] {
-            test::settleWorld(*world, scheduler);
-            QApplication::processEvents();
-        };
+        Application application(rig.environment());
         application.launch();
-        settle();
+        rig.settle();
         auto& console = application.console();
         console.show();
         console.togglePopover(application.statusItem().button());
-        settle();
+        rig.settle();
         const std::string uuid = console.panels().front().display.uuid;
 
         auto time = [&](int kind) {
             auto& publish = times[2 * kind];
             auto& drawn = times[2 * kind + 1];
-            auto start = std::chrono::steady_clock::now();
+            auto start = Clock::now();
             application.controller().updateControls();
-            auto published = std::chrono::steady_clock::now();
+            auto published = Clock::now();
             QApplication::processEvents();
-            auto end = std::chrono::steady_clock::now();
-            publish.push_back(std::chrono::duration<double, std::milli>(published - start).count());
-            drawn.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            auto end = Clock::now();
+            publish.push_back(ms(published - start));
+            drawn.push_back(ms(end - start));
         };
         // The first display is a monitor whose name sorts first; "Corvid" keeps it there.
         auto rename = [&](const char* nickname) {
@@ -143,7 +97,6 @@ Kinds measure(sim::WorldDescription description, bool overSocket, int publishes)
         for (int i = 0; i < publishes; ++i)
             time(2);
     }
-    scheduler.runUntilIdle();
     auto figures = [&](int kind) { return Figures{median(times[2 * kind]), median(times[2 * kind + 1])}; };
     return {figures(0), figures(1), figures(2)};
 }
