@@ -39,10 +39,12 @@ public:
     void sleepMachine(Duration d);
     // Waits in real time until another thread posts work (for events delivered by threads).
     bool waitForPosted(std::chrono::milliseconds timeout);
+    // Runs one task (posted work first, then a due timer, then a serial-queue task); false when
+    // there is none. Lets a test look between two tasks, wherever another thread's post lands.
+    bool runOne();
 
 private:
     class Queue;
-    bool runOne();
 
     mutable std::mutex mutex_;
     std::condition_variable posted_;

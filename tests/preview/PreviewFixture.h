@@ -67,6 +67,17 @@ struct PreviewRun {
         }
         return false;
     }
+    // As `pump`, looking after every task: stops in a state that the next task (a completion
+    // another thread has posted meanwhile, say) would end.
+    bool pumpEach(const std::function<bool()>& done) {
+        for (int round = 0; round < 1000; ++round) {
+            while (scheduler.runOne())
+                if (done()) return true;
+            if (done()) return true;
+            scheduler.waitForPosted(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
     // Runs what comes until nothing more is posted for a while (late completions included).
     void drain() {
         for (int round = 0; round < 1000; ++round) {

@@ -88,7 +88,7 @@ TEST(ScreenPreview, OpeningEndsInOneStopOrAWindowWhateverComesBetween) {
         {"finish during the start",
          [](PreviewRun& r) {
              r.open(kLeft, PreviewStyle::floating());
-             ASSERT_TRUE(r.pump([&] { return !r.world->streamFilters().empty(); }));
+             ASSERT_TRUE(r.pumpEach([&] { return !r.world->streamFilters().empty(); }));
              r.preview.finish(std::nullopt);
              r.drain();
              EXPECT_EQ(r.world->runningStreams(), 0u);
