@@ -91,7 +91,8 @@ TEST(ScreenPreview, OpeningEndsInOneStopOrAWindowWhateverComesBetween) {
              ASSERT_TRUE(r.pumpEach([&] { return !r.world->streamFilters().empty(); }));
              r.preview.finish(std::nullopt);
              r.drain();
-             EXPECT_EQ(r.world->runningStreams(), 0u);
+             // The stream's thread ends on its own time, posting nothing when it does.
+             EXPECT_TRUE(r.pump([&] { return r.world->runningStreams() == 0; }));
          },
          {std::nullopt},
          0},
